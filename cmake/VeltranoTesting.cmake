@@ -1,0 +1,22 @@
+# veltrano_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [QT])
+#
+# One GoogleTest program registered with CTest, one CTest entry per test case. QT gives the program
+# a main() that makes a QApplication on the offscreen platform; every test process runs with its own
+# temporary HOME and XDG directories.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(veltrano_add_test name)
+    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock)
+    if(ARG_QT)
+        target_link_libraries(${name} PRIVATE veltrano_test_qtmain)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,35 @@
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every test process gets a home of its own, so settings written by one test never reach another
+// and nothing touches the real user's files.
+void useHome(const QString& home)
+{
+    qputenv("HOME", home.toLocal8Bit());
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString path = home + '/' + QString::fromLatin1(variable).toLower();
+        QDir().mkpath(path);
+        qputenv(variable, path.toLocal8Bit());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        fprintf(stderr, "cannot create a temporary home: %s\n", qPrintable(home.errorString()));
+        return 2;
+    }
+    useHome(home.path());
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
