@@ -1,17 +1,20 @@
-# veltrano_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [QT])
+# veltrano_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [QT] [MAIN <target>])
 #
 # One GoogleTest program registered with CTest, one CTest entry per test case. QT gives the program
-# a main() that makes a QApplication on the offscreen platform; every test process runs with its own
-# temporary HOME and XDG directories.
+# a main() that makes a QApplication on the offscreen platform; MAIN links the main() of the given
+# library instead (veltrano_settings_testmain for the Qt-free settings tests). Every test process
+# runs with its own temporary HOME and XDG directories.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(veltrano_add_test name)
-    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "MAIN" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock)
     if(ARG_QT)
         target_link_libraries(${name} PRIVATE veltrano_test_qtmain)
+    elseif(ARG_MAIN)
+        target_link_libraries(${name} PRIVATE ${ARG_MAIN})
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
