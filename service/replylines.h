@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+namespace VeltranoService {
+
+// A service reply cut into lines at CR only: an LF is part of a line, so with CR LF breaks every
+// line after the first begins with an LF. Lines are views into the reply, which must outlive
+// this object; recipient replies can be tens of megabytes.
+class ReplyLines {
+public:
+    explicit ReplyLines(QByteArrayView reply);
+
+    // An empty reply has no lines; a reply ending with CR has an empty last line.
+    qsizetype count() const { return m_lineStarts.size(); }
+    // Lines are numbered from 1; a line the reply does not have reads as empty.
+    QByteArrayView line(qsizetype number) const;
+
+private:
+    QByteArrayView m_reply;
+    QList<qsizetype> m_lineStarts;
+};
+
+// Without leading and trailing spaces; tabs, CRs and LFs are never trimmed.
+QByteArrayView trimSpaces(QByteArrayView text);
+
+// The line without any CR or LF, then without leading and trailing spaces.
+QByteArray cleanedLine(QByteArrayView line);
+void appendCleanedLine(QByteArray& out, QByteArrayView line);
+
+} // namespace VeltranoService
