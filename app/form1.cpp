@@ -1,0 +1,190 @@
+#include "app/form1.h"
+
+#include "app/outlineshape.h"
+#include "app/picturepanel.h"
+#include "app/pictures.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace {
+
+const QColor panelColor(49, 97, 145);
+const QColor checkBoxColor(0, 72, 227);
+const QColor optionColor(1, 62, 228);
+const QSize panelSize(577, 309);
+
+// Text boxes and the list: black on white inside a flat one-pixel border; the password box masks
+// with "*" whatever the style's own mask character is.
+const QString boxStyle = QStringLiteral("border: 1px solid black; background: white; color: black;"
+                                        " lineedit-password-character: 42;");
+
+template <typename Control>
+Control* place(Control* control, const char* name, const QRect& geometry) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+void setColors(QWidget* control, const QColor& text, const QColor& background) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Window, background);
+    control->setPalette(palette);
+    control->setAutoFillBackground(true);
+}
+
+// White text on the panel, as wide and high as its text.
+QLabel* addLabel(QWidget* panel, const char* name, const QString& text, QPoint topLeft) {
+    auto* label = new QLabel(text, panel);
+    label->setObjectName(QString::fromLatin1(name));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    label->move(topLeft);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* addTextBox(QWidget* panel, const char* name, const QString& accessibleName,
+                      const QRect& geometry) {
+    auto* box = place(new QLineEdit(panel), name, geometry);
+    box->setStyleSheet(boxStyle);
+    box->setAccessibleName(accessibleName);
+    return box;
+}
+
+QRadioButton* addOptionButton(QWidget* panel, const char* name, const QString& text,
+                              const QRect& geometry) {
+    auto* option = place(new QRadioButton(text, panel), name, geometry);
+    setColors(option, Qt::white, optionColor);
+    option->setAccessibleName(text);
+    return option;
+}
+
+PictureButton* addActionButton(QWidget* panel, const char* name, const QString& caption,
+                               const QString& pictureName, QPoint topLeft) {
+    auto* button = new PictureButton(caption, pictureName, panel);
+    place(button, name, QRect(topLeft, button->sizeHint()));
+    button->setAccessibleName(caption);
+    return button;
+}
+
+} // namespace
+
+Form1::Form1(UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
+    , prompts(prompts) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Veltrano Helper v2"));
+    setWindowIcon(pictures::windowIcon());
+    setFixedSize(576, 307);
+
+    buildLoginPanel();
+    buildMailingsPanel();
+    setTabOrderOfControls();
+    centreOnScreen();
+
+    connect(cmdLogin, &PictureButton::clicked, this, &Form1::cmdLoginClick);
+    connect(cmdDownload, &PictureButton::clicked, this, &Form1::cmdDownloadClick);
+}
+
+void Form1::buildLoginPanel() {
+    picLogin = place(new PicturePanel(this), "picLogin", QRect(QPoint(0, 0), panelSize));
+
+    Label = addLabel(picLogin, "Label", QStringLiteral("Username:"), QPoint(168, 60));
+    txtUsername =
+        addTextBox(picLogin, "txtUsername", QStringLiteral("Username"), QRect(168, 76, 237, 21));
+    Label1 = addLabel(picLogin, "Label1", QStringLiteral("Password:"), QPoint(168, 104));
+    txtPassword =
+        addTextBox(picLogin, "txtPassword", QStringLiteral("Password"), QRect(168, 120, 237, 21));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                     Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+
+    // Made before the check box it frames, so that it lies beneath it.
+    Shape = place(new OutlineShape(panelColor, picLogin), "Shape", QRect(168, 164, 237, 19));
+    const QString saveCaption = QStringLiteral("Save username and password for next time");
+    chkSaveSettings =
+        place(new QCheckBox(saveCaption, picLogin), "chkSaveSettings", QRect(172, 165, 232, 17));
+    setColors(chkSaveSettings, Qt::white, checkBoxColor);
+    chkSaveSettings->setAccessibleName(saveCaption);
+
+    cmdLogin = addActionButton(picLogin, "cmdLogin", QStringLiteral("Login"),
+                               QStringLiteral("login.svg"), QPoint(292, 204));
+
+    // Holds the hand pointer that the action buttons show while usable.
+    imgHelp = place(new QWidget(picLogin), "imgHelp", QRect(0, 0, 24, 24));
+    imgHelp->setCursor(pictures::handPointer(devicePixelRatioF()));
+}
+
+void Form1::buildMailingsPanel() {
+    picMailings = place(new PicturePanel(this), "picMailings", QRect(QPoint(0, 0), panelSize));
+    picMailings->hide();
+
+    Label3 = addLabel(picMailings, "Label3", QStringLiteral("Select a mailing:"), QPoint(20, 20));
+    lstMailingCodes =
+        place(new QListWidget(picMailings), "lstMailingCodes", QRect(20, 36, 405, 249));
+    lstMailingCodes->setStyleSheet(boxStyle);
+    lstMailingCodes->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstMailingCodes->setSortingEnabled(false);
+    lstMailingCodes->setAccessibleName(QStringLiteral("Select a mailing"));
+
+    Shape2 = place(new OutlineShape(panelColor, picMailings), "Shape2", QRect(444, 36, 114, 47));
+    optType[0] = addOptionButton(picMailings, "optType0", QStringLiteral("Who read "),
+                                 QRect(448, 37, 109, 25));
+    optType[1] = addOptionButton(picMailings, "optType1", QStringLiteral("Who clicked"),
+                                 QRect(448, 60, 109, 21));
+    optType[0]->setChecked(true);
+
+    cmdDownload = addActionButton(picMailings, "cmdDownload", QStringLiteral("Download"),
+                                  QStringLiteral("download.svg"), QPoint(444, 96));
+}
+
+void Form1::setTabOrderOfControls() {
+    QWidget* const order[] = {txtUsername,     txtPassword, chkSaveSettings, cmdLogin,
+                              lstMailingCodes, optType[0],  optType[1],      cmdDownload};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void Form1::centreOnScreen() {
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                    screen()->availableGeometry()));
+}
+
+void Form1::EnableButton(PictureButton& Button, int Enabled) {
+    const bool usable = Enabled != 0;
+    Button.setTag(usable ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    if (usable) {
+        Button.setStateColor(0xFF8474); // RGB(116,132,255)
+        Button.setPointerCode(PictureButton::CustomPointer);
+    } else {
+        Button.setStateColor(0xFFFFFF);
+        Button.setPointerCode(PictureButton::DefaultPointer);
+    }
+    Button.setRaised(usable);
+    Button.setPictureInColor(usable);
+}
+
+bool Form1::isUsable(const PictureButton& button) {
+    return button.tag() == QLatin1String("ON");
+}
+
+void Form1::cmdLoginClick() {
+    if (!isUsable(*cmdLogin))
+        return;
+    emit loginAccepted();
+}
+
+void Form1::cmdDownloadClick() {
+    if (!isUsable(*cmdDownload))
+        return;
+    emit downloadAccepted();
+}

@@ -1,0 +1,131 @@
+#include "app/picturebutton.h"
+
+#include "app/pictures.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace {
+
+const QColor backColor(49, 97, 145);
+const QColor foreColor(0, 0, 0);
+// The design look's state colour, before the window first switches the button.
+constexpr quint32 themeColorValue = 0xFFFFFF;
+const QSize pictureSize(32, 32);
+constexpr int pictureMargin = 6;
+
+QColor colorFromValue(quint32 value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+QFont captionFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+} // namespace
+
+PictureButton::PictureButton(const QString& caption, const QString& pictureName, QWidget* parent)
+    : QAbstractButton(parent)
+    , pictureName(pictureName)
+    , stateColorValue(themeColorValue) {
+    setText(caption);
+    setFont(captionFont());
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PictureButton::setStateColor(quint32 colorValue) {
+    stateColorValue = colorValue;
+    update();
+}
+
+void PictureButton::setPointerCode(int code) {
+    pointer = code;
+    applyPointer();
+}
+
+void PictureButton::setCustomPointer(const QCursor& cursor) {
+    customPointer = cursor;
+    applyPointer();
+}
+
+void PictureButton::setRaised(bool on) {
+    raisedEdge = on;
+    update();
+}
+
+void PictureButton::setPictureInColor(bool on) {
+    colorPicture = on;
+    update();
+}
+
+QSize PictureButton::sizeHint() const {
+    return QSize(113, 41);
+}
+
+void PictureButton::applyPointer() {
+    if (pointer == CustomPointer && customPointer)
+        setCursor(*customPointer);
+    else
+        unsetCursor();
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), backColor);
+
+    const QRect face = rect().adjusted(1, 1, -1, -1);
+    drawFace(painter, face);
+
+    // A pressed button shows its content one pixel down and right, as if pushed in.
+    const QRect content = isDown() ? face.translated(1, 1) : face;
+    const QPixmap image = shownPicture();
+    const QPoint picturePlace(content.left() + pictureMargin,
+                              content.top() + (content.height() - pictureSize.height()) / 2);
+    painter.drawPixmap(picturePlace, image);
+
+    QRect captionArea = content;
+    captionArea.setLeft(picturePlace.x() + pictureSize.width());
+    painter.setPen(foreColor);
+    painter.drawText(captionArea, Qt::AlignCenter, text());
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = face.adjusted(3, 3, -3, -3);
+        option.backgroundColor = colorFromValue(stateColorValue);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+void PictureButton::drawFace(QPainter& painter, const QRect& face) const {
+    const QColor faceColor = colorFromValue(stateColorValue);
+    painter.fillRect(face, faceColor);
+    const QRect edge = face.adjusted(0, 0, -1, -1);
+    if (!raisedEdge) {
+        painter.setPen(faceColor.darker(140));
+        painter.drawRect(edge);
+        return;
+    }
+    // Light from the top left; a pressed button turns the edge around.
+    const QColor light = faceColor.lighter(150);
+    const QColor dark = faceColor.darker(200);
+    painter.setPen(isDown() ? dark : light);
+    painter.drawLine(edge.topLeft(), edge.topRight());
+    painter.drawLine(edge.topLeft(), edge.bottomLeft());
+    painter.setPen(isDown() ? light : dark);
+    painter.drawLine(edge.bottomLeft(), edge.bottomRight());
+    painter.drawLine(edge.topRight(), edge.bottomRight());
+}
+
+QPixmap PictureButton::shownPicture() {
+    if (picture.isNull() || picture.devicePixelRatio() != devicePixelRatioF())
+        picture = pictures::render(pictureName, pictureSize, devicePixelRatioF());
+    if (colorPicture)
+        return picture;
+    QStyleOption option;
+    option.initFrom(this);
+    return style()->generatedIconPixmap(QIcon::Disabled, picture, &option);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QCursor>
+#include <QPixmap>
+#include <optional>
+
+// The action button of the main window: a picture and a caption on the panel colour. Whether the
+// button is usable is not Qt's enabled state (it stays enabled and focusable); the window keeps it
+// in the tag text and shows it through the state colour, the pointer code and the two state flags.
+class PictureButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    // Pointer codes: the default arrow, or the custom pointer picture.
+    static constexpr int DefaultPointer = 0;
+    static constexpr int CustomPointer = 99;
+
+    // `pictureName` is a 32 x 32 picture of the picture resources, e.g. "login.svg".
+    PictureButton(const QString& caption, const QString& pictureName, QWidget* parent = nullptr);
+
+    QString tag() const { return tagText; }
+    void setTag(const QString& text) { tagText = text; }
+
+    // A colour value with red in the low byte: 0x00BBGGRR.
+    quint32 stateColor() const { return stateColorValue; }
+    void setStateColor(quint32 colorValue);
+
+    int pointerCode() const { return pointer; }
+    void setPointerCode(int code);
+    void setCustomPointer(const QCursor& cursor);
+
+    // First state flag: a raised edge instead of a flat one.
+    bool raised() const { return raisedEdge; }
+    void setRaised(bool on);
+
+    // Second state flag: the picture in colour instead of greyed.
+    bool pictureInColor() const { return colorPicture; }
+    void setPictureInColor(bool on);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void applyPointer();
+    void drawFace(QPainter& painter, const QRect& face) const;
+    QPixmap shownPicture();
+
+    QString pictureName;
+    QPixmap picture;
+    QString tagText;
+    quint32 stateColorValue;
+    int pointer = DefaultPointer;
+    std::optional<QCursor> customPointer;
+    bool raisedEdge = false;
+    bool colorPicture = false;
+};

@@ -1,0 +1,31 @@
+#include "app/picturepanel.h"
+
+#include "app/pictures.h"
+
+#include <QPainter>
+
+namespace {
+
+const QColor panelColor(49, 97, 145);
+const QSize backgroundSize(674, 396);
+
+} // namespace
+
+PicturePanel::PicturePanel(QWidget* parent)
+    : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PicturePanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), panelColor);
+    painter.drawPixmap(0, 0, backgroundPicture());
+}
+
+const QPixmap& PicturePanel::backgroundPicture() {
+    // Rendered again only when the panel moves to a screen of another scale.
+    if (background.isNull() || background.devicePixelRatio() != devicePixelRatioF())
+        background =
+            pictures::render(QStringLiteral("background.svg"), backgroundSize, devicePixelRatioF());
+    return background;
+}

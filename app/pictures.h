@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCursor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// The program's pictures are SVG files; they are rendered at the device pixel ratio of the screen
+// they are shown on, so they stay sharp at any scale.
+namespace pictures {
+
+// `name` is a file of the picture resources, e.g. "login.svg"; `size` is in logical pixels.
+QPixmap render(const QString& name, QSize size, qreal devicePixelRatio);
+
+QIcon windowIcon();
+
+// The white pointing hand, 32 x 32 with its hot spot on the finger tip at (4, 0).
+QCursor handPointer(qreal devicePixelRatio);
+
+} // namespace pictures
