@@ -1,0 +1,16 @@
+#pragma once
+
+// Short text settings of the current user, kept under
+// HKEY_CURRENT_USER\Software\<sAppName>\<sSection> as the value named sKey. Texts are bytes in the
+// system code page. Neither function ever reports a failure.
+
+#include <string>
+
+// Stores sSetting, creating the key when missing; a text that cannot be stored is dropped.
+void SaveUserSetting(const std::string& sAppName, const std::string& sSection,
+                     const std::string& sKey, const std::string& sSetting) noexcept;
+
+// The stored text exactly as it was saved (environment references are not expanded; a number
+// reads as its decimal digits), or "" when nothing can be read. Reading creates nothing.
+std::string GetUserSetting(const std::string& sAppName, const std::string& sSection,
+                           const std::string& sKey) noexcept;
