@@ -1,0 +1,160 @@
+#include "tests/support/testserver.h"
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Script {
+    enum class Kind { Answer, Quiet, CloseMidBody };
+    Kind kind = Kind::Answer;
+    int status = 200;
+    std::string body;
+    std::chrono::milliseconds delay{0};
+};
+
+std::string toStd(const QByteArray& bytes) {
+    return bytes.toStdString();
+}
+
+QByteArray toBytes(const std::string& text) {
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+struct TestServer::Impl {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopping;
+    bool stopped = false;
+    std::map<std::string, Script> scripts;
+    QList<Request> requests;
+
+    void handle(const httplib::Request& request, httplib::Response& response);
+    void record(const httplib::Request& request);
+    // Waits for the delay or until the server stops; false when it stopped.
+    bool waitUnlessStopped(std::chrono::milliseconds delay);
+    void set(const QByteArray& path, Script script);
+};
+
+void TestServer::Impl::record(const httplib::Request& request) {
+    Request recorded{toBytes(request.method), toBytes(request.path), {}, toBytes(request.body)};
+    for (const auto& [name, value] : request.headers)
+        recorded.headers.append({toBytes(name), toBytes(value)});
+    std::lock_guard lock(mutex);
+    requests.append(recorded);
+}
+
+bool TestServer::Impl::waitUnlessStopped(std::chrono::milliseconds delay) {
+    std::unique_lock lock(mutex);
+    return !stopping.wait_for(lock, delay, [this] { return stopped; });
+}
+
+void TestServer::Impl::handle(const httplib::Request& request, httplib::Response& response) {
+    record(request);
+    Script script;
+    {
+        std::lock_guard lock(mutex);
+        const auto found = scripts.find(request.path);
+        if (found == scripts.end()) {
+            response.status = 404;
+            return;
+        }
+        script = found->second;
+    }
+    switch (script.kind) {
+    case Script::Kind::Quiet: {
+        std::unique_lock lock(mutex);
+        stopping.wait(lock, [this] { return stopped; });
+        response.status = 503;
+        break;
+    }
+    case Script::Kind::CloseMidBody:
+        response.set_content_provider(script.body.size(), "text/plain",
+                                      [half = script.body.substr(0, script.body.size() / 2)](
+                                          size_t offset, size_t, httplib::DataSink& sink) {
+                                          // Returning false after the first half makes the server
+                                          // drop the connection.
+                                          if (offset == 0)
+                                              sink.write(half.data(), half.size());
+                                          return false;
+                                      });
+        break;
+    case Script::Kind::Answer:
+        if (waitUnlessStopped(script.delay)) {
+            response.status = script.status;
+            response.set_content(script.body, "text/plain");
+        }
+        break;
+    }
+}
+
+void TestServer::Impl::set(const QByteArray& path, Script script) {
+    std::lock_guard lock(mutex);
+    scripts[toStd(path)] = std::move(script);
+}
+
+QByteArray TestServer::Request::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+TestServer::TestServer()
+    : impl(std::make_unique<Impl>()) {
+    const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+        impl->handle(request, response);
+    };
+    impl->server.Post(".*", handler).Get(".*", handler).Put(".*", handler).Delete(".*", handler);
+    impl->port = impl->server.bind_to_any_port("127.0.0.1");
+    if (impl->port <= 0)
+        throw std::runtime_error("the test server cannot listen on 127.0.0.1");
+    impl->thread = std::thread([this] { impl->server.listen_after_bind(); });
+    // stop() is only heard once the accept loop runs.
+    while (!impl->server.is_running())
+        std::this_thread::yield();
+}
+
+TestServer::~TestServer() {
+    {
+        std::lock_guard lock(impl->mutex);
+        impl->stopped = true;
+    }
+    impl->stopping.notify_all();
+    impl->server.stop();
+    impl->thread.join();
+}
+
+QString TestServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(impl->port);
+}
+
+void TestServer::answer(const QByteArray& path, const QByteArray& body, int status,
+                        std::chrono::milliseconds delay) {
+    impl->set(path, {Script::Kind::Answer, status, toStd(body), delay});
+}
+
+void TestServer::stayQuiet(const QByteArray& path) {
+    impl->set(path, {Script::Kind::Quiet, 0, {}, {}});
+}
+
+void TestServer::closeMidBody(const QByteArray& path, const QByteArray& body) {
+    impl->set(path, {Script::Kind::CloseMidBody, 200, toStd(body), {}});
+}
+
+QList<TestServer::Request> TestServer::requests() const {
+    std::lock_guard lock(impl->mutex);
+    return impl->requests;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+// A real HTTP server on 127.0.0.1 and a free port, answering each path as a test scripts it and
+// recording every request. It runs from construction to destruction; unscripted paths get 404.
+class TestServer {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QList<std::pair<QByteArray, QByteArray>> headers; // as received, in order
+        QByteArray body;
+
+        // The value of the first header of that name (names compare case-insensitively).
+        QByteArray header(const QByteArray& name) const;
+    };
+
+    TestServer();
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    // "http://127.0.0.1:PORT/"; a path is appended without a leading slash.
+    QString baseUrl() const;
+    QString url(const QString& path) const { return baseUrl() + path; }
+
+    // path is the request path as sent, e.g. "/api/listmailings.php".
+    void answer(const QByteArray& path, const QByteArray& body, int status = 200,
+                std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    // Accepts the request and never answers it (until the server stops).
+    void stayQuiet(const QByteArray& path);
+    // Announces the whole body's length, sends its first half and closes the connection.
+    void closeMidBody(const QByteArray& path, const QByteArray& body);
+
+    QList<Request> requests() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};

@@ -1,0 +1,234 @@
+// Timing races that a real server cannot produce on demand, played with a scripted transfer.
+#include "transport/frminternet.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <numeric>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScriptedTransfer : public TransferComponent {
+public:
+    void setRequestTimeout(qint32 seconds) override { requestTimeout = seconds; }
+    void execute(const QString& url, const QString& verb, const QByteArray& query,
+                 const QString& headerText) override {
+        executed = {url, verb, headerText};
+        sentBody = query;
+    }
+    QByteArray getChunk(int maxSize) override {
+        const QByteArray piece = body.left(maxSize);
+        body.remove(0, piece.size());
+        pieceSizes.push_back(int(piece.size()));
+        if (onRead)
+            onRead(int(pieceSizes.size()));
+        return piece;
+    }
+    qint64 bytesAvailable() const override { return body.size(); }
+    QString responseInfo() const override { return QStringLiteral("Cannot connect"); }
+    qint32 responseCode() const override { return -12029; }
+    void abort() override { aborted = true; }
+
+    void report(int state) { emit stateChanged(state); }
+
+    qint32 requestTimeout = -1;
+    QStringList executed;
+    QByteArray sentBody;
+    QByteArray body;
+    std::vector<int> pieceSizes;
+    std::function<void(int read)> onRead;
+    bool aborted = false;
+};
+
+class FrmInternetTest : public ::testing::Test {
+protected:
+    ScriptedTransfer* transfer = new ScriptedTransfer;
+    frmInternet window{std::unique_ptr<TransferComponent>(transfer)};
+};
+
+TEST_F(FrmInternetTest, queryStartsAFormPostAndArmsTheWatchdog) {
+    window.Query("http://127.0.0.1:1/api/listmailings.php", "l=a&p=b", 30, true);
+
+    EXPECT_EQ(transfer->executed, QStringList({"http://127.0.0.1:1/api/listmailings.php", "POST",
+                                               "Content-Type: application/x-www-form-urlencoded"}));
+    EXPECT_EQ(transfer->sentBody, "l=a&p=b");
+    EXPECT_EQ(transfer->requestTimeout, 30);
+    EXPECT_EQ(window.watchdog().interval(), 32000);
+    EXPECT_TRUE(window.watchdog().isActive());
+    EXPECT_FALSE(window.Done());
+}
+
+struct WatchdogCase {
+    int timeout;
+    qint32 transferTimeout;
+    int intervalMs;
+};
+
+void PrintTo(const WatchdogCase& watchdogCase, std::ostream* out) {
+    *out << "time-out " << watchdogCase.timeout;
+}
+
+class WatchdogInterval : public FrmInternetTest,
+                         public ::testing::WithParamInterface<WatchdogCase> {};
+
+TEST_P(WatchdogInterval, isTheTimeOutPlusTwoSecondsWithoutOverflow) {
+    window.Query("http://127.0.0.1:1/", "", GetParam().timeout, true);
+
+    EXPECT_EQ(transfer->requestTimeout, GetParam().transferTimeout);
+    EXPECT_EQ(window.watchdog().interval(), GetParam().intervalMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timeouts, WatchdogInterval,
+    ::testing::Values(WatchdogCase{0, 0, 2000}, WatchdogCase{30, 30, 32000},
+                      WatchdogCase{31, 31, 33000}, WatchdogCase{32767, 32767, 32769000},
+                      WatchdogCase{INT_MAX, INT_MAX, INT_MAX}, WatchdogCase{-5, 0, 2000}),
+    [](const auto& info) {
+        const int timeout = info.param.timeout;
+        return (timeout < 0 ? "minus" : "") + std::to_string(std::abs(timeout));
+    });
+
+struct PiecesCase {
+    int size;
+    std::vector<int> pieceSizes;
+};
+
+void PrintTo(const PiecesCase& piecesCase, std::ostream* out) {
+    *out << piecesCase.size << " bytes";
+}
+
+class BodyCollection : public FrmInternetTest, public ::testing::WithParamInterface<PiecesCase> {};
+
+TEST_P(BodyCollection, readsPiecesOfAtMost1024BytesUntilAnEmptyOne) {
+    const auto& [size, expectedPieces] = GetParam();
+    QByteArray body(size, '\0');
+    for (int i = 0; i < size; ++i)
+        body[i] = char(i % 251);
+    transfer->body = body;
+    // Each read posts an event; it must have been handled by the next read.
+    int handled = 0;
+    std::vector<int> handledBeforeRead;
+    transfer->onRead = [&](int) {
+        handledBeforeRead.push_back(handled);
+        QMetaObject::invokeMethod(
+            qApp, [&] { ++handled; }, Qt::QueuedConnection);
+    };
+    window.Query("http://127.0.0.1:1/", "", 30, true);
+
+    transfer->report(TransferComponent::StateResponseCompleted);
+
+    EXPECT_EQ(transfer->pieceSizes, expectedPieces);
+    std::vector<int> expectedHandled(expectedPieces.size());
+    std::iota(expectedHandled.begin(), expectedHandled.end(), 0);
+    EXPECT_EQ(handledBeforeRead, expectedHandled);
+    EXPECT_TRUE(window.Done());
+    EXPECT_EQ(window.Response(), body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BodyCollection,
+                         ::testing::Values(PiecesCase{0, {0, 0}}, PiecesCase{1024, {1024, 0}},
+                                           PiecesCase{2500, {1024, 1024, 452, 0}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.size) + "bytes";
+                         });
+
+// Two things end a request; whichever was handled last before PostRequest looks decides the reply.
+enum class Event { Completion, Error, Expiry };
+
+struct RaceCase {
+    const char* name;
+    std::vector<Event> events;
+    bool quiet;
+    QByteArray reply;
+};
+
+void PrintTo(const RaceCase& raceCase, std::ostream* out) {
+    *out << raceCase.name;
+}
+
+class EndingOrder : public FrmInternetTest, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(EndingOrder, theLastEndingHandledDecidesTheReply) {
+    transfer->body = "00\r\nbody";
+    window.Query("http://127.0.0.1:1/", "", 30, GetParam().quiet);
+
+    for (const Event event : GetParam().events) {
+        switch (event) {
+        case Event::Completion:
+            transfer->report(TransferComponent::StateResponseCompleted);
+            break;
+        case Event::Error:
+            transfer->report(TransferComponent::StateError);
+            break;
+        case Event::Expiry:
+            window.onTimer1Expired();
+            break;
+        }
+    }
+
+    EXPECT_TRUE(window.Done());
+    EXPECT_EQ(window.Response(), GetParam().reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, EndingOrder,
+    ::testing::Values(
+        RaceCase{"errorQuiet", {Event::Error}, true, ""},
+        RaceCase{"errorAlert", {Event::Error}, false, "ALERT=Cannot connect (-12029)"},
+        RaceCase{"expiry", {Event::Expiry}, true, "Timeout"},
+        RaceCase{"completionAfterExpiry", {Event::Expiry, Event::Completion}, true, "00\r\nbody"},
+        RaceCase{"expiryAfterCompletion", {Event::Completion, Event::Expiry}, true, "Timeout"},
+        RaceCase{"quietErrorAfterExpiry", {Event::Expiry, Event::Error}, true, "Timeout"},
+        RaceCase{"alertAfterExpiry",
+                 {Event::Expiry, Event::Error},
+                 false,
+                 "ALERT=Cannot connect (-12029)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrmInternetTest, anExpiryDuringCollectionStillReturnsTheBody) {
+    transfer->body = QByteArray(2500, 'r');
+    transfer->onRead = [&](int read) {
+        if (read == 2)
+            window.onTimer1Expired();
+    };
+    window.Query("http://127.0.0.1:1/", "", 30, true);
+
+    transfer->report(TransferComponent::StateResponseCompleted);
+
+    EXPECT_EQ(window.Response(), QByteArray(2500, 'r'));
+    EXPECT_FALSE(window.watchdog().isActive());
+}
+
+TEST_F(FrmInternetTest, anAbortDuringCollectionGivesNoPartialBody) {
+    transfer->body = QByteArray(2500, 'r');
+    transfer->onRead = [&](int read) {
+        if (read == 2)
+            window.Abort();
+    };
+    window.Query("http://127.0.0.1:1/", "", 30, true);
+
+    transfer->report(TransferComponent::StateResponseCompleted);
+
+    EXPECT_TRUE(transfer->aborted);
+    EXPECT_TRUE(window.Done());
+    EXPECT_EQ(window.Response(), "");
+}
+
+TEST_F(FrmInternetTest, nothingReportedAfterAnAbortReplacesItsReply) {
+    transfer->body = "00\r\nbody";
+    window.Query("http://127.0.0.1:1/", "", 30, false);
+
+    window.Abort();
+    transfer->report(TransferComponent::StateResponseCompleted);
+
+    EXPECT_TRUE(transfer->aborted);
+    EXPECT_EQ(window.Response(), "ALERT=Cannot connect (-12029)");
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "transport/postrequest.h"
+
+#include "tests/support/testserver.h"
+
+#include <QTcpServer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int Timeout = 30;
+
+QByteArray everyByteValue(int repeats) {
+    QByteArray bytes;
+    for (int round = 0; round < repeats; ++round) {
+        for (int value = 0; value < 256; ++value)
+            bytes.append(char(value));
+    }
+    return bytes;
+}
+
+// A 127.0.0.1 address where nothing listens: the port was free a moment ago.
+QString refusingUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/api/listmailings.php").arg(port);
+}
+
+class PostRequestTest : public ::testing::Test {
+protected:
+    QByteArray post(const QByteArray& path, int timeout = Timeout, bool quiet = true) {
+        return PostRequest(server.url(QString::fromLatin1(path.mid(1))), "l=a&p=b", timeout, quiet);
+    }
+
+    TestServer server;
+};
+
+TEST_F(PostRequestTest, sendsTheBodyAsAFormPostToTheExactPath) {
+    const QByteArray body = "l=J\xc3\xbcrgen Smith&p=a&b=c+d%20e\r\n" + everyByteValue(1);
+    server.answer("/api/getmailingrecipients.php", "00");
+
+    PostRequest(server.url("api/getmailingrecipients.php"), body, Timeout, true);
+
+    const QList<TestServer::Request> requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/api/getmailingrecipients.php");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].body, body);
+}
+
+TEST_F(PostRequestTest, returnsTheBodyByteForByte) {
+    // Many pieces long, with NUL bytes, CR LF and bytes that are not UTF-8.
+    const QByteArray body = "00\r\n" + everyByteValue(40) + "\r\nlast";
+    server.answer("/api/listmailings.php", body);
+
+    EXPECT_EQ(post("/api/listmailings.php"), body);
+}
+
+TEST_F(PostRequestTest, returnsTheBodyOfAnyHttpStatus) {
+    for (const int status : {200, 302, 404, 500, 503}) {
+        SCOPED_TRACE(status);
+        const QByteArray body = "5\r\nstatus " + QByteArray::number(status);
+        server.answer("/api/listmailings.php", body, status);
+        EXPECT_EQ(post("/api/listmailings.php"), body);
+    }
+}
+
+TEST_F(PostRequestTest, anEmptyBodyIsAnEmptyReply) {
+    server.answer("/api/listmailings.php", "");
+
+    EXPECT_EQ(post("/api/listmailings.php", Timeout, false), "");
+}
+
+TEST_F(PostRequestTest, aRefusedConnectionIsEmptyWhenQuietAndAnAlertOtherwise) {
+    const QString url = refusingUrl();
+
+    EXPECT_EQ(PostRequest(url, "l=a&p=b", Timeout, true), "");
+    EXPECT_EQ(PostRequest(url, "l=a&p=b", Timeout, false), "ALERT=Connection refused (1)");
+}
+
+TEST_F(PostRequestTest, anUnusableUrlIsAFailedTransfer) {
+    for (const QString& url : {QString(), QStringLiteral("not a url"),
+                               QStringLiteral("gopher://127.0.0.1/api/listmailings.php")}) {
+        SCOPED_TRACE(url.toStdString());
+        EXPECT_EQ(PostRequest(url, "l=a&p=b", Timeout, true), "");
+        EXPECT_TRUE(PostRequest(url, "l=a&p=b", Timeout, false).startsWith("ALERT="));
+    }
+}
+
+TEST_F(PostRequestTest, aConnectionClosedMidBodyIsAFailureNotAShortReply) {
+    server.closeMidBody("/api/getmailingrecipients.php", "00\r\n" + QByteArray(8000, 'x'));
+
+    EXPECT_EQ(post("/api/getmailingrecipients.php", Timeout, true), "");
+    EXPECT_TRUE(post("/api/getmailingrecipients.php", Timeout, false).startsWith("ALERT="));
+}
+
+TEST_F(PostRequestTest, aSilentServerGivesTimeoutFromTheWatchdog) {
+    server.stayQuiet("/api/listmailings.php");
+
+    // Time-out 0 leaves the transfer without a limit of its own, so only the watchdog ends it.
+    EXPECT_EQ(post("/api/listmailings.php", 0), "Timeout");
+}
+
+TEST_F(PostRequestTest, theTransferTimeOutEndsASilentRequestAsAFailure) {
+    server.stayQuiet("/api/listmailings.php");
+
+    EXPECT_EQ(post("/api/listmailings.php", 1, true), "");
+    EXPECT_TRUE(post("/api/listmailings.php", 1, false).startsWith("ALERT="));
+}
+
+TEST_F(PostRequestTest, aRequestInheritsNothingFromTheOneBefore) {
+    server.stayQuiet("/api/listmailings.php");
+    server.answer("/api/getmailingrecipients.php", "00\r\n1\r\na@example.com", 200, 300ms);
+
+    ASSERT_EQ(post("/api/listmailings.php", 0), "Timeout");
+    EXPECT_FALSE(requestPending());
+    // A finished flag or "Timeout" left over from the first call would end this one at once.
+    EXPECT_EQ(post("/api/getmailingrecipients.php"), "00\r\n1\r\na@example.com");
+}
+
+TEST_F(PostRequestTest, aNestedCallIsRefusedAndTheOuterCallGetsItsOwnReply) {
+    server.answer("/api/listmailings.php", "00\r\nouter", 200, 300ms);
+    server.answer("/api/getmailingrecipients.php", "00\r\ninner");
+    QByteArray nestedReply = "not called";
+    bool pendingDuringWait = false;
+    // A click handled while the outer call waits.
+    QTimer click;
+    click.setSingleShot(true);
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        pendingDuringWait = requestPending();
+        nestedReply = post("/api/getmailingrecipients.php");
+    });
+    click.start(50ms);
+
+    EXPECT_EQ(post("/api/listmailings.php"), "00\r\nouter");
+
+    EXPECT_TRUE(pendingDuringWait);
+    EXPECT_EQ(nestedReply, "");
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].path, "/api/listmailings.php");
+    EXPECT_FALSE(requestPending());
+}
+
+TEST_F(PostRequestTest, abortingEndsTheWaitAsAFailedTransfer) {
+    server.stayQuiet("/api/listmailings.php");
+    QTimer windowClosed;
+    windowClosed.setSingleShot(true);
+    QObject::connect(&windowClosed, &QTimer::timeout, [] { abortPendingRequest(); });
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet);
+        windowClosed.start(100ms);
+        // Without the abort this would wait for the 32 s watchdog and give "Timeout".
+        const QByteArray reply = post("/api/listmailings.php", Timeout, quiet);
+        EXPECT_EQ(reply, quiet ? "" : "ALERT=Operation canceled (5)");
+        EXPECT_FALSE(requestPending());
+    }
+}
+
+} // namespace

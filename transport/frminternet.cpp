@@ -1,0 +1,103 @@
+#include "transport/frminternet.h"
+
+#include "transport/networktransfer.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr int PieceSize = 1024;
+constexpr qint64 WatchdogGraceMs = 2000;
+
+int watchdogIntervalMs(int timeoutSeconds) {
+    const qint64 interval = qint64(timeoutSeconds) * 1000 + WatchdogGraceMs;
+    return int(std::min<qint64>(interval, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+frmInternet::frmInternet(std::unique_ptr<TransferComponent> transfer, QObject* parent)
+    : QObject(parent)
+    , Inet1(transfer ? transfer.release() : new NetworkTransfer) {
+    Inet1->setParent(this);
+    connect(Inet1, &TransferComponent::stateChanged, this, &frmInternet::onInet1StateChanged);
+    connect(&Timer1, &QTimer::timeout, this, &frmInternet::onTimer1Expired);
+}
+
+void frmInternet::Query(const QString& URL, const QByteArray& Query, int Timeout, bool NoErrors) {
+    const int timeout = std::max(Timeout, 0);
+    bDone = false;
+    bQuiet = NoErrors;
+    sResponse.clear();
+    Inet1->setRequestTimeout(timeout);
+    Timer1.start(watchdogIntervalMs(timeout));
+    Inet1->execute(URL, QStringLiteral("POST"), Query,
+                   QStringLiteral("Content-Type: application/x-www-form-urlencoded"));
+}
+
+void frmInternet::Abort() {
+    bAborted = true;
+    Inet1->abort();
+    recordError();
+}
+
+void frmInternet::onInet1StateChanged(int state) {
+    if (bAborted)
+        return;
+    if (state == TransferComponent::StateError)
+        recordError();
+    else if (state == TransferComponent::StateResponseCompleted)
+        collectResponse();
+}
+
+void frmInternet::onTimer1Expired() {
+    Timer1.stop();
+    sResponse = QByteArrayLiteral("Timeout");
+    markDone();
+}
+
+void frmInternet::recordError() {
+    if (!bQuiet) {
+        sResponse = "ALERT=" + Inet1->responseInfo().toUtf8() + " (" +
+                    QByteArray::number(Inet1->responseCode()) + ")";
+    }
+    markDone();
+}
+
+// Events are handled between pieces so the window stays usable while a large reply is read; the
+// watchdog or an abort may therefore run in the middle of the collection.
+void frmInternet::collectResponse() {
+    try {
+        collectPieces();
+    } catch (const std::bad_alloc&) {
+        // A reply too large to hold ends like a failed transfer, never as a cut-off body.
+        recordError();
+    }
+}
+
+void frmInternet::collectPieces() {
+    QByteArray collected;
+    collected.reserve(qsizetype(std::max<qint64>(Inet1->bytesAvailable(), 0)));
+    QByteArray piece = Inet1->getChunk(PieceSize);
+    QCoreApplication::processEvents();
+    bool finished = false;
+    while (!finished && !bAborted) {
+        collected.append(piece);
+        piece = Inet1->getChunk(PieceSize);
+        QCoreApplication::processEvents();
+        finished = piece.isEmpty();
+    }
+    if (bAborted)
+        return;
+    sResponse = collected;
+    markDone();
+}
+
+void frmInternet::markDone() {
+    bDone = true;
+    emit finished();
+}

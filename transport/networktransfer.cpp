@@ -1,0 +1,93 @@
+#include "transport/networktransfer.h"
+
+#include <QNetworkProxyFactory>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// QNetworkReply reports an HTTP error status as an error of its own; those replies still carry a
+// complete response and must reach the caller as one.
+bool isHttpStatusError(QNetworkReply::NetworkError error) {
+    return (error >= QNetworkReply::ContentAccessDenied &&
+            error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError &&
+            error <= QNetworkReply::UnknownServerError);
+}
+
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    return error != QNetworkReply::NoError && !isHttpStatusError(error);
+}
+
+int millisecondsOf(qint32 seconds) {
+    const qint64 milliseconds = std::max<qint64>(seconds, 0) * 1000;
+    return int(std::min<qint64>(milliseconds, std::numeric_limits<int>::max()));
+}
+
+// "Name: value" lines separated by CR LF, as the request headers are given.
+void addHeaders(QNetworkRequest& request, const QString& headers) {
+    for (const QString& line : headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon <= 0)
+            continue;
+        request.setRawHeader(line.left(colon).trimmed().toLatin1(),
+                             line.mid(colon + 1).trimmed().toLatin1());
+    }
+}
+
+} // namespace
+
+NetworkTransfer::NetworkTransfer(QObject* parent)
+    : TransferComponent(parent) {
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+}
+
+void NetworkTransfer::setRequestTimeout(qint32 seconds) {
+    timeoutSeconds = seconds;
+}
+
+void NetworkTransfer::execute(const QString& url, const QString& verb, const QByteArray& body,
+                              const QString& headers) {
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(millisecondsOf(timeoutSeconds));
+    // A redirect is a response like any other; following it would turn the POST into a GET.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    addHeaders(request, headers);
+    reply.reset(manager.sendCustomRequest(request, verb.toLatin1(), body));
+    // Queued, because some failures finish the reply inside sendCustomRequest() or abort().
+    connect(reply.get(), &QNetworkReply::finished, this, &NetworkTransfer::reportOutcome,
+            Qt::QueuedConnection);
+}
+
+void NetworkTransfer::reportOutcome() {
+    emit stateChanged(isTransportFailure(reply->error()) ? StateError : StateResponseCompleted);
+}
+
+bool NetworkTransfer::isReadable() const {
+    return reply && reply->isOpen();
+}
+
+QByteArray NetworkTransfer::getChunk(int maxSize) {
+    return isReadable() ? reply->read(maxSize) : QByteArray();
+}
+
+qint64 NetworkTransfer::bytesAvailable() const {
+    return isReadable() ? reply->bytesAvailable() : 0;
+}
+
+QString NetworkTransfer::responseInfo() const {
+    return reply ? reply->errorString() : QString();
+}
+
+qint32 NetworkTransfer::responseCode() const {
+    return reply ? qint32(reply->error()) : 0;
+}
+
+void NetworkTransfer::abort() {
+    if (reply && reply->isRunning())
+        reply->abort();
+}

@@ -1,0 +1,53 @@
+#include "transport/postrequest.h"
+
+#include "transport/frminternet.h"
+
+#include <QEventLoop>
+
+#include <new>
+
+namespace {
+
+frmInternet* pendingWindow = nullptr;
+
+// Marks a request as waiting for as long as it is in scope.
+class PendingRequest {
+public:
+    explicit PendingRequest(frmInternet& window) { pendingWindow = &window; }
+    ~PendingRequest() { pendingWindow = nullptr; }
+    PendingRequest(const PendingRequest&) = delete;
+    PendingRequest& operator=(const PendingRequest&) = delete;
+};
+
+QByteArray waitForReply(const QString& url, const QByteArray& body, int timeout, bool quiet) {
+    frmInternet window;
+    const PendingRequest pending(window);
+    QEventLoop loop;
+    QObject::connect(&window, &frmInternet::finished, &loop, &QEventLoop::quit);
+    window.Query(url, body, timeout, quiet);
+    if (!window.Done())
+        loop.exec();
+    return window.Response();
+}
+
+} // namespace
+
+QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, bool quiet) {
+    if (pendingWindow)
+        return {};
+    try {
+        return waitForReply(url, body, timeout, quiet);
+    } catch (const std::bad_alloc&) {
+        // Too little memory even to start: nothing was sent, and the caller sees a failed request.
+        return {};
+    }
+}
+
+bool requestPending() {
+    return pendingWindow != nullptr;
+}
+
+void abortPendingRequest() {
+    if (pendingWindow)
+        pendingWindow->Abort();
+}
