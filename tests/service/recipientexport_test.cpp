@@ -1,0 +1,97 @@
+#include "service/recipientexport.h"
+
+#include "tests/service/bytesprinter.h"
+
+#include <gtest/gtest.h>
+
+using namespace VeltranoService;
+
+namespace {
+
+struct ExportCase {
+    const char* what;
+    QByteArray reply;
+    QByteArray exportText;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RecipientExport : public testing::TestWithParam<ExportCase> {};
+
+TEST_P(RecipientExport, joinsCleanedRecipientLinesAfterTheCount) {
+    EXPECT_EQ(recipientExportText(GetParam().reply), GetParam().exportText) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecipientExport,
+    testing::Values(
+        ExportCase{"a final CR LF leaves an empty last line", "00\r\n3\r\nr1\r\nr2\r\nr3\r\n",
+                   "0000000003r1\r\nr2\r\nr3\r\n"},
+        ExportCase{"no final break", "00\r\n3\r\nr1\r\nr2\r\nr3", "0000000003r1\r\nr2\r\nr3"},
+        ExportCase{"status alone", "00", "0000000000"},
+        ExportCase{"status and count alone", "00\r\n4\r\n", "0000000004"},
+        ExportCase{"the announced count is kept", "00\r\n5\r\na\r\nb\r\nc",
+                   "0000000005a\r\nb\r\nc"},
+        ExportCase{"spaces around a recipient go, tabs stay",
+                   "00\r\n2\r\n  r1@example.com  \r\n\tr2\t", "0000000002r1@example.com\r\n\tr2\t"},
+        ExportCase{"an empty recipient line stays", "00\r\n2\r\na\r\n\r\nb",
+                   "0000000002a\r\n\r\nb"},
+        ExportCase{"CR-only breaks", "00\r1\rr1\rr2", "0000000001r1\r\nr2"},
+        ExportCase{"recipient bytes are not recoded", "00\r\n1\r\n\xff\xfe caf\xe9\r\n",
+                   "0000000001\xff\xfe caf\xe9\r\n"},
+        ExportCase{"the status is read without its LFs", "\n 00 \r\n1\r\nx", "0000000001x"},
+        // Failures give an empty text.
+        ExportCase{"LF-only breaks are one line", "00\n1\nr1\n", ""},
+        ExportCase{"service failure", "5\r\nUnknown mailing\r\n", ""},
+        ExportCase{"empty reply", "", ""}, ExportCase{"time-out", "Timeout", ""},
+        ExportCase{"three zeros", "000\r\n1\r\nx", ""}));
+
+struct CountCase {
+    QByteArray countLine;
+    QByteArray prefix;
+    qint64 savedCount;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+    ::PrintTo(c.countLine, os);
+}
+
+class RecipientCount : public testing::TestWithParam<CountCase> {};
+
+TEST_P(RecipientCount, isAlwaysTenDigitsAndReadsBack) {
+    const QByteArray text = recipientExportText("00\r\n" + GetParam().countLine + "\r\nr1");
+    EXPECT_EQ(text, GetParam().prefix + "r1");
+    EXPECT_EQ(savedRecipientCount(text), GetParam().savedCount);
+    EXPECT_EQ(exportFileBody(text), "r1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecipientCount,
+    testing::Values(CountCase{"3", "0000000003", 3}, CountCase{" 1 2 ", "0000000012", 12},
+                    CountCase{"&H10", "0000000016", 16}, CountCase{"2.5", "0000000002", 2},
+                    CountCase{"3.5", "0000000004", 4}, CountCase{"x", "0000000000", 0},
+                    CountCase{"", "0000000000", 0}, CountCase{"-3", "0000000000", 0},
+                    CountCase{"-1e400", "0000000000", 0},
+                    CountCase{"2147483648", "2147483648", 2147483648},
+                    CountCase{"9999999999", "9999999999", 9999999999},
+                    CountCase{"10000000000", "9999999999", 9999999999},
+                    CountCase{"1e400", "9999999999", 9999999999}));
+
+TEST(RecipientExport, aMillionRecipientsReachTheFileBodyInOrder) {
+    constexpr int recipients = 1'000'000;
+    QByteArray reply = "00\r\n" + QByteArray::number(recipients) + "\r\n";
+    for (int i = 1; i <= recipients; ++i)
+        reply += "reader" + QByteArray::number(i) + "@example.com\r\n";
+
+    const QByteArray text = recipientExportText(reply);
+    EXPECT_EQ(savedRecipientCount(text), recipients);
+    const QByteArrayView body = exportFileBody(text);
+    EXPECT_TRUE(body.startsWith("reader1@example.com\r\nreader2@example.com\r\n"));
+    EXPECT_TRUE(body.endsWith("\r\nreader1000000@example.com\r\n"));
+    EXPECT_EQ(body.count("\r\n"), recipients);
+    EXPECT_EQ(body.count('\n'), recipients);
+}
+
+} // namespace
