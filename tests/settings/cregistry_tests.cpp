@@ -1,0 +1,611 @@
+#include "settings/cregistry.h"
+#include "settings/winreg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// The Windows run of these tests writes to a real registry, so every test works below names of its
+// own and removes them again.
+std::string uniqueName(const std::string& prefix) {
+    return prefix + std::to_string(std::random_device{}());
+}
+
+void setEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 1);
+#endif
+}
+
+struct StoredValue {
+    DWORD type = 0;
+    ByteArray data;
+    bool operator==(const StoredValue&) const = default;
+};
+
+void PrintTo(const StoredValue& value, std::ostream* out) {
+    *out << "type " << value.type << ", bytes " << ::testing::PrintToString(value.data);
+}
+
+ByteArray bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+void plantValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+                const ByteArray& data) {
+    HKEY key = nullptr;
+    char noClass[] = "";
+    ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, noClass, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type, data.data(), DWORD(data.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// What the registry holds, read without cRegistry; nothing when the value is missing.
+std::optional<StoredValue> storedValue(HKEY root, const std::string& path,
+                                       const std::string& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    StoredValue value;
+    DWORD size = 0;
+    LONG result = RegQueryValueExA(key, name.c_str(), nullptr, &value.type, nullptr, &size);
+    if (result == ERROR_SUCCESS) {
+        value.data.resize(size);
+        result =
+            RegQueryValueExA(key, name.c_str(), nullptr, &value.type, value.data.data(), &size);
+    }
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+StoredValue textValue(DWORD type, const std::string& text) {
+    return {type, bytesOf(text + '\0')};
+}
+
+bool keyExists(HKEY root, const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void deleteTree(HKEY root, const std::string& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &key) != ERROR_SUCCESS)
+        return;
+    std::vector<std::string> subkeys;
+    char name[256];
+    for (DWORD index = 0; RegEnumKeyA(key, index, name, sizeof name) == ERROR_SUCCESS; ++index)
+        subkeys.emplace_back(name);
+    RegCloseKey(key);
+    for (const auto& subkey : subkeys)
+        deleteTree(root, path + "\\" + subkey);
+    RegDeleteKeyA(root, path.c_str());
+}
+
+const std::string kSource = "cregistry_tests.cRegistry";
+const std::string kCurrentUser = "-2147483647";
+
+// A cRegistry aimed at a key of this test's own under HKEY_CURRENT_USER.
+class CRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registry.ClassKey(RegistryRoot::CurrentUser);
+        registry.SectionKey(section);
+        registry.ValueKey("Setting");
+    }
+    void TearDown() override { deleteTree(HKEY_CURRENT_USER, section); }
+
+    void expectError(const std::function<void()>& call, std::int32_t number,
+                     const std::string& source, const std::string& description) {
+        try {
+            call();
+            ADD_FAILURE() << "no RegistryError, expected " << number << " " << description;
+        } catch (const RegistryError& error) {
+            EXPECT_EQ(error.number(), number);
+            EXPECT_EQ(error.source(), source);
+            EXPECT_EQ(error.description(), description);
+        }
+    }
+
+    std::optional<StoredValue> stored(const std::string& name = "Setting") const {
+        return storedValue(HKEY_CURRENT_USER, section, name);
+    }
+
+    const std::string section = uniqueName("Software\\VeltranoTests\\cRegistry");
+    cRegistry registry;
+};
+
+// ---- Reading: conversion by stored type ------------------------------------------------------
+
+struct ReadCase {
+    const char* name;
+    DWORD type;
+    ByteArray data;
+    TaggedValue expected;
+};
+
+void PrintTo(const ReadCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ReadConversion : public CRegistryTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadConversion, readsStoredBytesAsTheirTypeAndTakesOverTheType) {
+    setEnvironment("VELTRANO_TEST_PLACE", "Lyon");
+    plantValue(HKEY_CURRENT_USER, section, "Setting", GetParam().type, GetParam().data);
+    registry.ValueType(RegistryValueType::Binary);
+
+    EXPECT_EQ(registry.Value(), GetParam().expected);
+    EXPECT_EQ(static_cast<DWORD>(registry.ValueType()), GetParam().type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByType, ReadConversion,
+    ::testing::Values(
+        ReadCase{"SzDropsTerminator", REG_SZ, bytesOf("abc\0"s), "abc"},
+        ReadCase{"SzWithoutTerminatorLosesLastCharacter", REG_SZ, bytesOf("abc"), "ab"},
+        ReadCase{"SzOfSizeZeroIsEmptyText", REG_SZ, {}, ""},
+        ReadCase{"SzKeepsUtf8Bytes", REG_SZ, bytesOf("J\xC3\xB6rg\0"s), "J\xC3\xB6rg"},
+        ReadCase{"MultiSzKeepsInnerZeros", REG_MULTI_SZ, bytesOf("one\0two\0\0"s), "one\0two\0"s},
+        ReadCase{"ExpandSzExpandsDefinedVariables", REG_EXPAND_SZ,
+                 bytesOf("%VELTRANO_TEST_PLACE%/%VELTRANO_TEST_UNDEFINED%\0"s),
+                 "Lyon/%VELTRANO_TEST_UNDEFINED%"},
+        ReadCase{"DwordIsLittleEndianSigned", REG_DWORD, {0xFE, 0xFF, 0xFF, 0xFF}, -2},
+        ReadCase{"DwordBigEndianIsReversed", REG_DWORD_BIG_ENDIAN, {0x00, 0x00, 0x01, 0x02}, 258},
+        ReadCase{"BinaryIsExactBytes", REG_BINARY, {1, 2, 0, 4, 5}, ByteArray{1, 2, 0, 4, 5}},
+        ReadCase{"EmptyBinaryIsEmptyArray", REG_BINARY, {}, ByteArray{}},
+        ReadCase{"NoneTypeIsBytes", REG_NONE, bytesOf("x\0"s), ByteArray{'x', 0}},
+        ReadCase{"QwordIsBytes",
+                 REG_QWORD,
+                 {1, 0, 0, 0, 0, 0, 0, 0},
+                 ByteArray{1, 0, 0, 0, 0, 0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CRegistryTest, unreadableValueGivesDefaultAndKeepsValueType) {
+    cRegistry fresh;
+    EXPECT_TRUE(fresh.Value().isEmpty()) << "ClassKey 0 is no root";
+    EXPECT_EQ(fresh.ValueType(), RegistryValueType::None);
+
+    plantValue(HKEY_CURRENT_USER, section, "Other", REG_SZ, bytesOf("x\0"s));
+    registry.Default("fallback");
+    registry.ValueType(RegistryValueType::Dword);
+    EXPECT_EQ(registry.Value(), TaggedValue("fallback")) << "missing value";
+    registry.SectionKey(section + "\\Missing");
+    EXPECT_EQ(registry.Value(), TaggedValue("fallback")) << "missing key";
+    EXPECT_EQ(registry.ValueType(), RegistryValueType::Dword);
+}
+
+TEST_F(CRegistryTest, anotherComputerThatCannotBeReachedReadsDefaultAndWritesNothing) {
+    plantValue(HKEY_CURRENT_USER, section, "Setting", REG_SZ, bytesOf("local\0"s));
+    registry.Machine("no-such-host.invalid");
+    registry.Default(std::int32_t(7));
+    registry.ValueType(RegistryValueType::Sz);
+
+    EXPECT_EQ(registry.Value(), TaggedValue(std::int32_t(7)));
+    EXPECT_NO_THROW(registry.Value("remote"));
+    EXPECT_EQ(stored(), textValue(REG_SZ, "local"));
+}
+
+TEST_F(CRegistryTest, expansionCanBeSwitchedOffForVerbatimReads) {
+    setEnvironment("VELTRANO_TEST_PLACE", "Lyon");
+    plantValue(HKEY_CURRENT_USER, section, "Setting", REG_EXPAND_SZ,
+               bytesOf("%VELTRANO_TEST_PLACE%\0"s));
+    registry.ExpandEnvironment(false);
+
+    EXPECT_EQ(registry.Value(), TaggedValue("%VELTRANO_TEST_PLACE%"));
+    EXPECT_EQ(registry.ValueType(), RegistryValueType::ExpandSz);
+}
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+struct TextWriteCase {
+    const char* name;
+    const char* text;
+    RegistryValueType valueType;
+    DWORD storedType;
+};
+
+void PrintTo(const TextWriteCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class TextWrite : public CRegistryTest, public ::testing::WithParamInterface<TextWriteCase> {};
+
+TEST_P(TextWrite, storesTextWithTerminatorAndChoosesTypeByPercentPair) {
+    registry.ValueType(GetParam().valueType);
+    registry.Value(GetParam().text);
+
+    EXPECT_EQ(stored(), textValue(GetParam().storedType, GetParam().text));
+    EXPECT_EQ(registry.ValueType(), GetParam().valueType) << "a write keeps ValueType";
+}
+
+constexpr auto kSz = RegistryValueType::Sz;
+constexpr auto kExpandSz = RegistryValueType::ExpandSz;
+
+INSTANTIATE_TEST_SUITE_P(
+    PercentRule, TextWrite,
+    ::testing::Values(TextWriteCase{"Empty", "", kSz, REG_SZ},
+                      TextWriteCase{"NoPercent", "plain", kSz, REG_SZ},
+                      TextWriteCase{"PercentLast", "50%", kSz, REG_SZ},
+                      TextWriteCase{"AdjacentPair", "%%", kSz, REG_SZ},
+                      TextWriteCase{"AdjacentPairInside", "a%%b", kSz, REG_SZ},
+                      TextWriteCase{"PairAroundLetter", "%a%", kSz, REG_EXPAND_SZ},
+                      TextWriteCase{"PairInsideText", "ab%c%de", kSz, REG_EXPAND_SZ},
+                      TextWriteCase{"ThirdPercentMakesPair", "%%%", kSz, REG_EXPAND_SZ},
+                      TextWriteCase{"ExpandSzWithoutPair", "plain", kExpandSz, REG_SZ},
+                      TextWriteCase{"ExpandSzWithPair", "x%PATH%", kExpandSz, REG_EXPAND_SZ}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CRegistryTest, textWriteOfNumberStoresItsDigitsAndReadsBack) {
+    registry.ValueType(RegistryValueType::Sz);
+    registry.Value(std::int16_t(-12));
+    EXPECT_EQ(stored(), textValue(REG_SZ, "-12"));
+    EXPECT_EQ(registry.Value(), TaggedValue("-12"));
+}
+
+TEST_F(CRegistryTest, numbersAreStoredAsLittleEndianDword) {
+    registry.ValueType(RegistryValueType::DwordBigEndian);
+    registry.Value(std::int32_t(258));
+    EXPECT_EQ(stored(), (StoredValue{REG_DWORD, {0x02, 0x01, 0x00, 0x00}}));
+    EXPECT_EQ(registry.Value(), TaggedValue(std::int32_t(258)));
+    EXPECT_EQ(registry.ValueType(), RegistryValueType::Dword);
+
+    registry.ValueType(RegistryValueType::Dword);
+    registry.Value(std::int16_t(-1));
+    EXPECT_EQ(stored(), (StoredValue{REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}}));
+}
+
+TEST_F(CRegistryTest, dwordWriteOfNonNumberWritesNothingAndReportsNothing) {
+    registry.ValueType(RegistryValueType::Dword);
+    EXPECT_NO_THROW(registry.Value("7"));
+    EXPECT_EQ(stored(), std::nullopt);
+}
+
+TEST_F(CRegistryTest, binaryWriteStoresExactBytes) {
+    registry.ValueType(RegistryValueType::Binary);
+    registry.Value(ByteArray{0, 1, 2});
+    EXPECT_EQ(stored(), (StoredValue{REG_BINARY, {0, 1, 2}}));
+}
+
+TEST_F(CRegistryTest, writeCreatesMissingKeysOnThePath) {
+    registry.SectionKey(section + "\\Deeper\\Deepest");
+    registry.ValueType(RegistryValueType::Sz);
+    registry.Value("x");
+    EXPECT_EQ(storedValue(HKEY_CURRENT_USER, section + "\\Deeper\\Deepest", "Setting"),
+              textValue(REG_SZ, "x"));
+}
+
+struct WriteErrorCase {
+    const char* name;
+    RegistryValueType valueType;
+    TaggedValue value;
+    std::int32_t number;
+    bool withDescription;
+    const char* valueText;
+};
+
+void PrintTo(const WriteErrorCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class WriteError : public CRegistryTest, public ::testing::WithParamInterface<WriteErrorCase> {};
+
+TEST_P(WriteError, reportsNumberSourceAndDescriptionAfterCreatingTheKey) {
+    const auto& row = GetParam();
+    registry.ValueType(row.valueType);
+    const std::string description = "Failed to set registry value Key: '" + kCurrentUser +
+                                    "',Section: '" + section + "',Key: 'Setting' to value: '" +
+                                    row.valueText + "'";
+    expectError([&] { registry.Value(row.value); }, row.number, row.withDescription ? kSource : "",
+                row.withDescription ? description : "");
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, section));
+    EXPECT_EQ(stored(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnsupportedWrites, WriteError,
+    ::testing::Values(
+        WriteErrorCase{"BinaryOfText", RegistryValueType::Binary, "x", 26001, false, ""},
+        WriteErrorCase{"MultiSz", RegistryValueType::MultiSz, "one", -2147194455, true, "one"},
+        WriteErrorCase{"TypeZeroNumber", RegistryValueType::None, std::int32_t(-5), -2147194455,
+                       true, "-5"},
+        WriteErrorCase{"TypeEightBytes", RegistryValueType{8}, ByteArray{'h', 'i'}, -2147194455,
+                       true, "hi"},
+        WriteErrorCase{"TypeZeroEmpty", RegistryValueType::None, TaggedValue{}, -2147194455, true,
+                       ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CRegistryTest, keyThatCannotBeCreatedIsReported) {
+    registry.ClassKey(RegistryRoot::None);
+    registry.ValueType(RegistryValueType::Sz);
+    expectError([&] { registry.Value("x"); }, 26001, kSource,
+                "Failed to set registry value Key: '0',Section: '" + section +
+                    "',Key: 'Setting' to value: 'x'");
+    expectError([&] { registry.CreateKey(); }, 26001, kSource,
+                "Failed to create registry Key: '" + section);
+}
+
+// ---- Properties, ValueEx, keys ----------------------------------------------------------------
+
+TEST(CRegistryMachine, namesAreNormalisedToLeadingDoubleBackslash) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"ab", ""},
+        {"\\\\", ""},
+        {"abc", "\\\\abc"},
+        {"\\\\srv", "\\\\srv"},
+        {"\\x1", "\\\\\\x1"},
+    };
+    for (const auto& [given, held] : cases) {
+        cRegistry registry;
+        registry.Machine(given);
+        EXPECT_EQ(registry.Machine(), held) << "given " << given;
+    }
+}
+
+TEST_F(CRegistryTest, valueExWriterReplacesEmptyTextByDefaultOnlyForSz) {
+    TaggedValue newValue{""};
+    registry.ValueEx(RegistryRoot::CurrentUser, section, "Name", RegistryValueType::Sz, "anonymous",
+                     newValue);
+    EXPECT_EQ(newValue, TaggedValue("anonymous"));
+    EXPECT_EQ(stored("Name"), textValue(REG_SZ, "anonymous"));
+
+    TaggedValue emptyExpandable{""};
+    registry.ValueEx(RegistryRoot::CurrentUser, section, "Other", RegistryValueType::ExpandSz,
+                     "anonymous", emptyExpandable);
+    EXPECT_EQ(emptyExpandable, TaggedValue(""));
+    EXPECT_EQ(stored("Other"), textValue(REG_SZ, ""));
+}
+
+TEST_F(CRegistryTest, valueExReaderLeavesItsArgumentsInTheProperties) {
+    plantValue(HKEY_CURRENT_USER, section, "Count", REG_DWORD, {5, 0, 0, 0});
+    cRegistry fresh;
+
+    EXPECT_EQ(
+        fresh.ValueEx(RegistryRoot::CurrentUser, section, "Count", RegistryValueType::Sz, "d"),
+        TaggedValue(std::int32_t(5)));
+    EXPECT_EQ(fresh.ClassKey(), RegistryRoot::CurrentUser);
+    EXPECT_EQ(fresh.SectionKey(), section);
+    EXPECT_EQ(fresh.ValueKey(), "Count");
+    EXPECT_EQ(fresh.ValueType(), RegistryValueType::Dword);
+    EXPECT_EQ(fresh.Default(), TaggedValue("d"));
+}
+
+TEST_F(CRegistryTest, keyExistsAndCreateKey) {
+    EXPECT_FALSE(registry.KeyExists());
+    registry.SectionKey(section + "\\A\\B");
+    EXPECT_TRUE(registry.CreateKey());
+    EXPECT_TRUE(registry.KeyExists());
+    EXPECT_TRUE(registry.CreateKey()) << "an existing key is opened";
+
+    registry.SectionKey("");
+    EXPECT_TRUE(registry.KeyExists()) << "the root itself";
+    registry.ClassKey(RegistryRoot::None);
+    EXPECT_FALSE(registry.KeyExists());
+}
+
+// ---- Deletion and enumeration -----------------------------------------------------------------
+
+TEST_F(CRegistryTest, deleteKeyRemovesKeyOrReportsWithoutClosingQuote) {
+    registry.SectionKey(section + "\\Leaf");
+    registry.CreateKey();
+    EXPECT_TRUE(registry.DeleteKey());
+    EXPECT_FALSE(registry.KeyExists());
+
+    expectError([&] { registry.DeleteKey(); }, 26001, kSource,
+                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + section +
+                    "\\Leaf");
+}
+
+TEST_F(CRegistryTest, deleteValueRemovesNamedAndUnnamedValues) {
+    plantValue(HKEY_CURRENT_USER, section, "", REG_SZ, bytesOf("default\0"s));
+    plantValue(HKEY_CURRENT_USER, section, "Named", REG_SZ, bytesOf("x\0"s));
+
+    registry.ValueKey("");
+    EXPECT_TRUE(registry.DeleteValue());
+    EXPECT_EQ(stored(""), std::nullopt);
+    EXPECT_NE(stored("Named"), std::nullopt);
+    registry.ValueKey("Named");
+    EXPECT_TRUE(registry.DeleteValue());
+    EXPECT_EQ(stored("Named"), std::nullopt);
+}
+
+TEST_F(CRegistryTest, deleteValueReportsMissingKeyAndMissingValue) {
+    registry.ValueKey("Missing");
+    registry.SectionKey(section + "\\NoKey");
+    expectError([&] { registry.DeleteValue(); }, 26001, kSource,
+                "Failed to open key '" + kCurrentUser + "',Section: '" + section +
+                    "\\NoKey' for delete access");
+
+    registry.SectionKey(section);
+    registry.CreateKey();
+    expectError([&] { registry.DeleteValue(); }, 26001, kSource,
+                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + section +
+                    "',Key: 'Missing");
+}
+
+TEST_F(CRegistryTest, enumerateValuesListsNamesInCreationOrder) {
+    std::vector<std::string> names{"stale"};
+    std::int32_t count = -1;
+    EXPECT_TRUE(registry.EnumerateValues(names, count)) << "missing key";
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(names.empty());
+
+    plantValue(HKEY_CURRENT_USER, section, "", REG_SZ, bytesOf("default\0"s));
+    EXPECT_TRUE(registry.EnumerateValues(names, count));
+    EXPECT_EQ(names, std::vector<std::string>{""});
+    EXPECT_EQ(count, 1);
+
+    plantValue(HKEY_CURRENT_USER, section, "Zeta", REG_DWORD, {1, 0, 0, 0});
+    plantValue(HKEY_CURRENT_USER, section, "a much longer value name", REG_SZ, bytesOf("\0"s));
+    EXPECT_TRUE(registry.EnumerateValues(names, count));
+    EXPECT_EQ(names, (std::vector<std::string>{"", "Zeta", "a much longer value name"}));
+    EXPECT_EQ(count, 3);
+}
+
+TEST_F(CRegistryTest, enumerateSectionsListsSubkeyNamesThatFitTheBuffer) {
+    std::vector<std::string> names{"stale"};
+    std::int32_t count = -1;
+    EXPECT_TRUE(registry.EnumerateSections(names, count)) << "missing key";
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(names.empty());
+
+    const std::string longest(254, 'y');
+    for (const auto& name : {"B"s, "A"s, longest, std::string(255, 'z')}) {
+        registry.SectionKey(section + "\\" + name);
+        registry.CreateKey();
+    }
+    registry.SectionKey(section);
+    EXPECT_TRUE(registry.EnumerateSections(names, count));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", longest})) << "ends at the 255-long name";
+    EXPECT_EQ(count, 3);
+}
+
+// ---- File-type associations -------------------------------------------------------------------
+
+const std::string kClassesPrefix = "SOFTWARE\\Classes\\";
+
+class AssociationTest : public CRegistryTest {
+protected:
+    void TearDown() override {
+        for (const auto& path : {"." + extension, className}) {
+            deleteTree(HKEY_CLASSES_ROOT, path);
+            deleteTree(HKEY_LOCAL_MACHINE, kClassesPrefix + path);
+        }
+        CRegistryTest::TearDown();
+    }
+
+    // The default value of path, which must be the same under both class roots.
+    std::optional<std::string> classRow(const std::string& path) const {
+        const auto classesRoot = storedValue(HKEY_CLASSES_ROOT, path, "");
+        const auto localMachine = storedValue(HKEY_LOCAL_MACHINE, kClassesPrefix + path, "");
+        EXPECT_EQ(classesRoot, localMachine) << path;
+        if (!classesRoot)
+            return std::nullopt;
+        EXPECT_EQ(classesRoot->type, REG_SZ) << path;
+        return std::string(classesRoot->data.begin(), classesRoot->data.end() - 1);
+    }
+
+    const std::string extension = uniqueName("vt");
+    const std::string className = uniqueName("VeltranoTest.Document");
+};
+
+TEST_F(AssociationTest, requiredArgumentsWriteExtensionClassAndOpenVerb) {
+    registry.CreateEXEAssociation(" C:\\Tools\\app.exe ", className, "Veltrano test file",
+                                  extension);
+
+    EXPECT_EQ(classRow("." + extension), className);
+    EXPECT_EQ(classRow(className), "Veltrano test file");
+    EXPECT_EQ(classRow(className + "\\shell\\open"), "&Open");
+    EXPECT_EQ(classRow(className + "\\shell\\open\\command"), "\"C:\\Tools\\app.exe\" \"%1\"");
+    for (const auto* absent : {"\\shell\\print", "\\shell\\add", "\\shell\\new", "\\DefaultIcon"})
+        EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, className + absent)) << absent;
+    EXPECT_EQ(registry.ClassKey(), RegistryRoot::LocalMachine);
+    EXPECT_EQ(registry.SectionKey(), className + "\\shell\\open\\command");
+    EXPECT_EQ(registry.ValueKey(), "");
+    EXPECT_EQ(registry.ValueType(), RegistryValueType::Sz);
+}
+
+TEST_F(AssociationTest, everyOptionWritesItsVerbAndIcon) {
+    registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension, "", true, "", true,
+                                  "Make &new", true, "", 0);
+    const std::string exe = "\"C:\\app.exe\"";
+
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"\\shell\\open", "&Open"},
+        {"\\shell\\open\\command", exe + " \"%1\""},
+        {"\\shell\\print", "&Print"},
+        {"\\shell\\print\\command", exe + " /p \"%1\""},
+        {"\\shell\\add", "&Install " + extension},
+        {"\\shell\\add\\command", exe + " /a \"%1\""},
+        {"\\shell\\new", "Make &new"},
+        {"\\shell\\new\\command", exe + " /n \"%1\""},
+        {"\\DefaultIcon", exe + ",0"},
+    };
+    for (const auto& [path, value] : rows)
+        EXPECT_EQ(classRow(className + path), value) << path;
+    EXPECT_EQ(registry.SectionKey(), className + "\\DefaultIcon");
+}
+
+TEST_F(AssociationTest, executablePathIsQuotedAtEachEndThatLacksAQuote) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\"C:\\quoted app.exe\"  ", "\"C:\\quoted app.exe\""},
+        {"\"C:\\half.exe", "\"C:\\half.exe\""},
+        {"C:\\half.exe\"", "\"C:\\half.exe\""},
+        {"", "\""},
+        {"   ", "\""},
+    };
+    for (const auto& [given, exe] : cases) {
+        registry.CreateEXEAssociation(given, className, "Doc", extension, "&Open", false, "", false,
+                                      "", false, "", 3);
+        EXPECT_EQ(classRow(className + "\\shell\\open\\command"), exe + " \"%1\"") << given;
+        EXPECT_EQ(classRow(className + "\\DefaultIcon"), exe + ",3") << given;
+    }
+}
+
+TEST_F(AssociationTest, additionalVerbsGoUnderBothRootsOfARegisteredClass) {
+    registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension);
+    registry.ClassKey(RegistryRoot::ClassesRoot);
+
+    registry.CreateAdditionalEXEAssociations(
+        className, {"edit", "&Edit", "notepad.exe %1", "view", std::int32_t(42), "viewer"});
+
+    EXPECT_EQ(classRow(className + "\\shell\\edit"), "&Edit");
+    EXPECT_EQ(classRow(className + "\\shell\\edit\\command"), "notepad.exe %1");
+    EXPECT_EQ(classRow(className + "\\shell\\view"), "42");
+    EXPECT_EQ(classRow(className + "\\shell\\view\\command"), "viewer");
+    EXPECT_EQ(registry.ClassKey(), RegistryRoot::LocalMachine);
+    EXPECT_EQ(registry.SectionKey(), className + "\\shell\\view\\command");
+}
+
+TEST_F(AssociationTest, additionalVerbsCheckTheirArgumentsBeforeWriting) {
+    expectError(
+        [&] {
+            registry.CreateAdditionalEXEAssociations(className, {"edit", "&Edit"});
+        },
+        -2147194452, kSource,
+        "Invalid parameter list passed to CreateAdditionalEXEAssociations - expected "
+        "Name/Text/Command");
+    registry.ClassKey(RegistryRoot::ClassesRoot);
+    expectError(
+        [&] {
+            registry.CreateAdditionalEXEAssociations(className, {"edit", "&Edit", "x"});
+        },
+        -2147194451, kSource,
+        "Error - attempt to create additional associations before class defined.");
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, className));
+
+    registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension);
+    SCOPED_TRACE("the class is looked for under the current root, here LocalMachine");
+    expectError(
+        [&] {
+            registry.CreateAdditionalEXEAssociations(className, {"edit", "&Edit", "x"});
+        },
+        -2147194451, kSource,
+        "Error - attempt to create additional associations before class defined.");
+
+    registry.ClassKey(RegistryRoot::ClassesRoot);
+    EXPECT_NO_THROW(registry.CreateAdditionalEXEAssociations(className, {}));
+    EXPECT_EQ(registry.SectionKey(), className);
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, className + "\\shell\\edit"));
+}
+
+} // namespace
