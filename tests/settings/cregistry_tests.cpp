@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
@@ -607,5 +608,71 @@ TEST_F(AssociationTest, additionalVerbsCheckTheirArgumentsBeforeWriting) {
     EXPECT_EQ(registry.SectionKey(), className);
     EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, className + "\\shell\\edit"));
 }
+
+#ifndef _WIN32
+// ---- Failures of our own store ----------------------------------------------------------------
+
+// The store file with every write bit removed: our store then refuses all writes, even for root.
+class ReadOnlyStoreTest : public AssociationTest {
+protected:
+    void SetUp() override {
+        AssociationTest::SetUp();
+        plantValue(HKEY_CURRENT_USER, section, "Setting", REG_SZ, bytesOf("kept\0"s));
+        registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension);
+        CRegistryTest::SetUp();
+        std::filesystem::permissions(storeFile,
+                                     std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::remove);
+    }
+    void TearDown() override {
+        std::filesystem::permissions(storeFile, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        AssociationTest::TearDown();
+    }
+
+    const std::filesystem::path storeFile = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) /
+                                            "veltrano-helper" / "registry.sqlite3";
+};
+
+TEST_F(ReadOnlyStoreTest, refusedWritesAndDeletionsAreReportedAndReadsStillWork) {
+    registry.ValueType(RegistryValueType::Sz);
+    expectError([&] { registry.Value("new"); }, -2147194455, kSource,
+                "Failed to set registry value Key: '" + kCurrentUser + "',Section: '" + section +
+                    "',Key: 'Setting' to value: 'new'");
+    EXPECT_EQ(registry.Value(), TaggedValue("kept"));
+    expectError([&] { registry.DeleteValue(); }, 26001, kSource,
+                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + section +
+                    "',Key: 'Setting");
+    expectError([&] { registry.DeleteKey(); }, 26001, kSource,
+                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + section);
+
+    registry.SectionKey(section + "\\New");
+    expectError([&] { registry.Value("new"); }, 26001, kSource,
+                "Failed to set registry value Key: '" + kCurrentUser + "',Section: '" + section +
+                    "\\New',Key: 'Setting' to value: 'new'");
+    expectError([&] { registry.CreateKey(); }, 26001, kSource,
+                "Failed to create registry Key: '" + section + "\\New");
+    EXPECT_FALSE(registry.KeyExists());
+}
+
+TEST_F(ReadOnlyStoreTest, associationStopsAtItsFirstFailedWriteButAdditionalVerbsGoOn) {
+    expectError(
+        [&] { registry.CreateEXEAssociation("C:\\other.exe", className, "New", extension); },
+        -2147194455, kSource,
+        "Failed to set registry value Key: '-2147483648',Section: '." + extension +
+            "',Key: '' to value: '" + className + "'");
+    EXPECT_EQ(registry.ClassKey(), RegistryRoot::ClassesRoot);
+    EXPECT_EQ(registry.SectionKey(), "." + extension);
+    EXPECT_EQ(classRow(className), "Doc");
+
+    registry.ClassKey(RegistryRoot::ClassesRoot);
+    EXPECT_NO_THROW(registry.CreateAdditionalEXEAssociations(
+        className, {"edit", "&Edit", "edit.exe", "view", "&View", "view.exe"}));
+    EXPECT_EQ(registry.SectionKey(), className + "\\shell\\view\\command");
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, className + "\\shell\\edit"));
+}
+#endif
 
 } // namespace

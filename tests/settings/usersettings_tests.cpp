@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -139,5 +141,27 @@ TEST_F(UserSettingsTest, namesAreUsedExactlyAsPassed) {
     EXPECT_EQ(storedValue("Software\\" + appName + "\\ Section ", "Key"), std::nullopt);
     EXPECT_EQ(GetUserSetting(appName, "Section", "Key "), "");
 }
+
+#ifndef _WIN32
+TEST_F(UserSettingsTest, failuresOfTheStoreAreSwallowed) {
+    SaveUserSetting(appName, "Veltrano", "Login", "kept");
+    const auto storeFile = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) /
+                           "veltrano-helper" / "registry.sqlite3";
+    // Our store refuses every write to a file without write bits, even for root.
+    std::filesystem::permissions(storeFile,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+
+    SaveUserSetting(appName, "Veltrano", "Login", "lost");
+    SaveUserSetting(appName, "Elsewhere", "Login", "lost");
+    EXPECT_EQ(GetUserSetting(appName, "Veltrano", "Login"), "kept");
+    EXPECT_EQ(GetUserSetting(appName, "Elsewhere", "Login"), "");
+
+    std::filesystem::permissions(storeFile, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+#endif
 
 } // namespace
