@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
@@ -15,14 +16,40 @@
 namespace {
 
 const QColor panelColor(49, 97, 145);
-const QColor checkBoxColor(0, 72, 227);
-const QColor optionColor(1, 62, 228);
 const QSize panelSize(577, 309);
 
 // Text boxes and the list: black on white inside a flat one-pixel border; the password box masks
-// with "*" whatever the style's own mask character is.
+// with "*" whatever the desktop style's own mask character is.
 const QString boxStyle = QStringLiteral("border: 1px solid black; background: white; color: black;"
                                         " lineedit-password-character: 42;");
+
+// Fusion leaves six pixels after the tick box; with three the check box caption fits its design
+// width. (A style sheet would do it too, but would also paint the tick box in the back colour.)
+class NarrowCheckBoxStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_CheckBoxLabelSpacing)
+            return 3;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// Colours through the palette, so that tick boxes and option circles keep the desktop's look.
+void setColors(QWidget* control, const QColor& text, const QColor& background) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Window, background);
+    control->setPalette(palette);
+    control->setBackgroundRole(QPalette::Window);
+    control->setAutoFillBackground(background.isValid());
+}
+
+QFont dialogFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    return font;
+}
 
 template <typename Control>
 Control* place(Control* control, const char* name, const QRect& geometry) {
@@ -31,21 +58,11 @@ Control* place(Control* control, const char* name, const QRect& geometry) {
     return control;
 }
 
-void setColors(QWidget* control, const QColor& text, const QColor& background) {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Window, background);
-    control->setPalette(palette);
-    control->setAutoFillBackground(true);
-}
-
 // White text on the panel, as wide and high as its text.
 QLabel* addLabel(QWidget* panel, const char* name, const QString& text, QPoint topLeft) {
     auto* label = new QLabel(text, panel);
     label->setObjectName(QString::fromLatin1(name));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
+    setColors(label, Qt::white, QColor());
     label->move(topLeft);
     label->adjustSize();
     return label;
@@ -62,7 +79,7 @@ QLineEdit* addTextBox(QWidget* panel, const char* name, const QString& accessibl
 QRadioButton* addOptionButton(QWidget* panel, const char* name, const QString& text,
                               const QRect& geometry) {
     auto* option = place(new QRadioButton(text, panel), name, geometry);
-    setColors(option, Qt::white, optionColor);
+    setColors(option, Qt::white, QColor(1, 62, 228));
     option->setAccessibleName(text);
     return option;
 }
@@ -85,6 +102,9 @@ Form1::Form1(UserPrompts& prompts, QWidget* parent)
     setWindowTitle(QStringLiteral("Veltrano Helper v2"));
     setWindowIcon(pictures::windowIcon());
     setFixedSize(576, 307);
+    // The control sizes were made for a small dialog font; an Arial-sized 8 point face fits them
+    // where the desktop's larger default would cut captions off.
+    setFont(dialogFont());
 
     buildLoginPanel();
     buildMailingsPanel();
@@ -113,7 +133,10 @@ void Form1::buildLoginPanel() {
     const QString saveCaption = QStringLiteral("Save username and password for next time");
     chkSaveSettings =
         place(new QCheckBox(saveCaption, picLogin), "chkSaveSettings", QRect(172, 165, 232, 17));
-    setColors(chkSaveSettings, Qt::white, checkBoxColor);
+    setColors(chkSaveSettings, Qt::white, QColor(0, 72, 227));
+    auto* narrowStyle = new NarrowCheckBoxStyle;
+    narrowStyle->setParent(chkSaveSettings);
+    chkSaveSettings->setStyle(narrowStyle);
     chkSaveSettings->setAccessibleName(saveCaption);
 
     cmdLogin = addActionButton(picLogin, "cmdLogin", QStringLiteral("Login"),

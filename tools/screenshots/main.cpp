@@ -18,7 +18,7 @@ template <typename Control> Control& control(const Form1& window, const char* na
     return *found;
 }
 
-bool save(const Form1& window, const QString& path) {
+bool save(Form1& window, const QString& path) {
     if (window.grab().save(path))
         return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
