@@ -1,0 +1,34 @@
+#pragma once
+
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace DemoService {
+
+// The demo account.
+inline constexpr char demoUser[] = "demo";
+inline constexpr char demoPassword[] = "veltrano";
+
+// Serves "/" and the two service endpoints under "/api/" from a small built-in data set.
+void addRoutes(httplib::Server& server);
+
+// Serves an already bound server on its own thread until destroyed. The constructor returns once
+// the server answers requests: a stop() that came before the server started listening would be
+// lost and leave the thread serving forever.
+class ServingThread {
+public:
+    ServingThread(httplib::Server& server, int port);
+    ~ServingThread();
+
+    ServingThread(const ServingThread&) = delete;
+    ServingThread& operator=(const ServingThread&) = delete;
+
+private:
+    httplib::Server& m_server;
+    std::thread m_thread;
+};
+
+} // namespace DemoService

@@ -1,0 +1,55 @@
+// veltrano-demo-service PORT: a stand-in Veltrano service on 127.0.0.1 for the demo and tests.
+#include "tools/demo-service/demoservice.h"
+
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int parsePort(const char* text) {
+    try {
+        std::size_t used = 0;
+        const int port = std::stoi(text, &used);
+        return used == std::string(text).size() && port > 0 && port <= 65535 ? port : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// Signals are taken synchronously by the main thread, so the server can be stopped normally.
+sigset_t blockStopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const int port = argc == 2 ? parsePort(argv[1]) : 0;
+    if (port == 0) {
+        std::fprintf(stderr, "Usage: veltrano-demo-service PORT\n");
+        return 2;
+    }
+    // Blocked before any thread starts, so every server thread inherits the mask.
+    const sigset_t stopSignals = blockStopSignals();
+
+    httplib::Server server;
+    DemoService::addRoutes(server);
+    if (!server.bind_to_port("127.0.0.1", port)) {
+        std::fprintf(stderr, "Cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    const DemoService::ServingThread serving(server, port);
+    std::printf("Veltrano demo service listening on http://127.0.0.1:%d/api/\n", port);
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    return 0;
+}
