@@ -106,10 +106,8 @@ void readExponent(NumberCursor& cursor, DecimalText& number) {
 
 double readDecimal(NumberCursor& cursor) {
     DecimalText number;
-    if (cursor.peek() == '-' || cursor.peek() == '+') {
-        number.negative = cursor.peek() == '-';
-        cursor.advance();
-    }
+    number.negative = cursor.peek() == '-';
+    cursor.acceptAnyOf("+-");
     readMantissaDigits(cursor, number, false);
     if (cursor.acceptAnyOf(".")) {
         number.digits += '.';
@@ -121,8 +119,8 @@ double readDecimal(NumberCursor& cursor) {
 
     double value = 0;
     const char* begin = number.digits.data();
-    const auto [end, error] = std::from_chars(begin, begin + number.digits.size(), value);
-    if (error == std::errc::result_out_of_range)
+    const char* end = begin + number.digits.size();
+    if (std::from_chars(begin, end, value).ec == std::errc::result_out_of_range)
         value = number.magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     return number.negative ? -value : value;
 }

@@ -28,6 +28,7 @@ QByteArrayView trimSpaces(QByteArrayView text);
 
 // The line without any CR or LF, then without leading and trailing spaces.
 QByteArray cleanedLine(QByteArrayView line);
+// The same, appended to out: long exports are built in one buffer.
 void appendCleanedLine(QByteArray& out, QByteArrayView line);
 
 } // namespace VeltranoService
