@@ -4,7 +4,7 @@
 
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
+#include <QStyleOption>
 
 namespace {
 
@@ -91,12 +91,12 @@ void PictureButton::paintEvent(QPaintEvent*) {
     painter.setPen(foreColor);
     painter.drawText(captionArea, Qt::AlignCenter, text());
 
+    // Drawn whenever the button has the focus, also after a mouse click: the desktop style would
+    // show it only after keyboard navigation.
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = face.adjusted(3, 3, -3, -3);
-        option.backgroundColor = colorFromValue(stateColorValue);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        painter.setPen(QPen(foreColor, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(face.adjusted(3, 3, -4, -4));
     }
 }
 

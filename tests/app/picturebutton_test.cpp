@@ -1,0 +1,130 @@
+#include "app/picturebutton.h"
+#include "app/pictures.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A place on the face that neither the picture nor the caption covers.
+QPoint faceSpot(const QWidget& button) {
+    return QPoint(button.width() - 5, 4);
+}
+
+class PictureButtonTest : public ::testing::Test {
+protected:
+    PictureButtonTest() { button.resize(button.sizeHint()); }
+
+    void showUsable(bool usable) {
+        button.setStateColor(usable ? 0xFF8474 : 0xFFFFFF);
+        button.setRaised(usable);
+        button.setPictureInColor(usable);
+    }
+
+    QImage look() { return button.grab().toImage(); }
+
+    QImage pictureArea() { return look().copy(QRect(4, 4, 36, button.height() - 8)); }
+
+    PictureButton button{"Login", "login.svg"};
+};
+
+TEST_F(PictureButtonTest, stateColourValueHoldsRedInTheLowByte) {
+    const struct {
+        quint32 value;
+        QColor face;
+    } cases[] = {
+        {0xFF8474, QColor(116, 132, 255)}, {0xFFFFFF, QColor(255, 255, 255)},
+        {0x0000FF, QColor(255, 0, 0)},     {0xFF0000, QColor(0, 0, 255)},
+        {0x00FF00, QColor(0, 255, 0)},
+    };
+    for (const auto& c : cases) {
+        for (const bool raised : {false, true}) {
+            button.setStateColor(c.value);
+            button.setRaised(raised);
+            EXPECT_EQ(button.stateColor(), c.value);
+            EXPECT_EQ(look().pixelColor(faceSpot(button)), c.face)
+                << std::hex << c.value << (raised ? " raised" : " flat");
+        }
+    }
+}
+
+TEST_F(PictureButtonTest, usableAndUnusableLooksDifferAlsoInThePicture) {
+    showUsable(true);
+    const QImage usable = look();
+    const QImage usablePicture = pictureArea();
+    showUsable(false);
+    EXPECT_NE(look(), usable);
+    EXPECT_NE(pictureArea(), usablePicture);
+
+    // The picture alone tells the states apart on the same face.
+    showUsable(true);
+    const QImage coloured = pictureArea();
+    button.setPictureInColor(false);
+    EXPECT_NE(pictureArea(), coloured);
+}
+
+TEST_F(PictureButtonTest, pointerCodeShowsTheCustomPointerOnlyWhen99AndGiven) {
+    const QCursor hand = pictures::handPointer(1.0);
+    EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
+
+    button.setPointerCode(PictureButton::CustomPointer);
+    EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor) << "no custom pointer given yet";
+
+    button.setCustomPointer(hand);
+    EXPECT_EQ(button.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(button.cursor().hotSpot(), QPoint(4, 0));
+
+    button.setPointerCode(PictureButton::DefaultPointer);
+    EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
+
+    button.setPointerCode(PictureButton::CustomPointer);
+    EXPECT_EQ(button.cursor().shape(), Qt::BitmapCursor);
+}
+
+TEST_F(PictureButtonTest, staysEnabledAndClickableByMouseAndSpaceWhenShownUnusable) {
+    showUsable(false);
+    button.show();
+    button.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&button));
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+
+    EXPECT_TRUE(button.isEnabled());
+    button.setFocus();
+    EXPECT_TRUE(button.hasFocus());
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(PictureButtonTest, focusIsVisible) {
+    for (const bool usable : {true, false}) {
+        showUsable(usable);
+        button.show();
+        button.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&button));
+        button.clearFocus();
+        const QImage unfocused = look();
+        button.setFocus();
+        ASSERT_TRUE(button.hasFocus());
+        EXPECT_NE(look(), unfocused) << (usable ? "usable" : "unusable");
+    }
+}
+
+TEST(Pictures, renderAtTheScreenScaleForSharpPictures) {
+    for (const qreal scale : {1.0, 2.0}) {
+        const QPixmap picture = pictures::render("download.svg", QSize(32, 32), scale);
+        EXPECT_EQ(picture.size(), QSize(32, 32) * scale);
+        EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(32, 32));
+
+        const QCursor hand = pictures::handPointer(scale);
+        EXPECT_EQ(hand.pixmap().deviceIndependentSize(), QSizeF(32, 32));
+        EXPECT_EQ(hand.hotSpot(), QPoint(4, 0));
+    }
+    for (const int side : {16, 24, 32, 48})
+        EXPECT_EQ(pictures::windowIcon().pixmap(side).size(), QSize(side, side));
+}
+
+} // namespace
