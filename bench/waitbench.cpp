@@ -31,12 +31,12 @@ int main(int argc, char** argv) {
     // The transfer time-out of 5 s ends the wait, before the 7 s watchdog.
     const double cpuBefore = processCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
-    const QByteArray reply = PostRequest(server.url("api/listmailings.php"), "l=a&p=b", 5, true);
+    PostRequest(server.url("api/listmailings.php"), "l=a&p=b", 5, true);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     const double cpu = processCpuSeconds() - cpuBefore;
 
-    std::printf("waiting: cpu %.3f s over wall %.2f s (%.2f %% of one core), reply \"%s\"\n", cpu,
-                wall, 100 * cpu / wall, reply.constData());
+    std::printf("waiting: cpu %.3f s over wall %.2f s (%.2f %% of one core)\n", cpu, wall,
+                100 * cpu / wall);
     return 0;
 }

@@ -56,7 +56,11 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
     // A redirect is a response like any other; following it would turn the POST into a GET.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
+    // Qt's own gzip decoding takes tens of seconds on a reply of tens of megabytes.
+    request.setRawHeader("Accept-Encoding", "identity");
     addHeaders(request, headers);
+    received.clear();
+    readPosition = 0;
     reply.reset(manager.sendCustomRequest(request, verb.toLatin1(), body));
     // Queued, because some failures finish the reply inside sendCustomRequest() or abort().
     connect(reply.get(), &QNetworkReply::finished, this, &NetworkTransfer::reportOutcome,
@@ -64,19 +68,23 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
 }
 
 void NetworkTransfer::reportOutcome() {
-    emit stateChanged(isTransportFailure(reply->error()) ? StateError : StateResponseCompleted);
-}
-
-bool NetworkTransfer::isReadable() const {
-    return reply && reply->isOpen();
+    if (isTransportFailure(reply->error())) {
+        emit stateChanged(StateError);
+        return;
+    }
+    // Taken whole: reading the reply itself 1024 bytes at a time is slow for large bodies.
+    received = reply->readAll();
+    emit stateChanged(StateResponseCompleted);
 }
 
 QByteArray NetworkTransfer::getChunk(int maxSize) {
-    return isReadable() ? reply->read(maxSize) : QByteArray();
+    const QByteArray piece = received.mid(readPosition, std::max(maxSize, 0));
+    readPosition += piece.size();
+    return piece;
 }
 
 qint64 NetworkTransfer::bytesAvailable() const {
-    return isReadable() ? reply->bytesAvailable() : 0;
+    return received.size() - readPosition;
 }
 
 QString NetworkTransfer::responseInfo() const {
@@ -88,6 +96,8 @@ qint32 NetworkTransfer::responseCode() const {
 }
 
 void NetworkTransfer::abort() {
+    received.clear();
+    readPosition = 0;
     if (reply && reply->isRunning())
         reply->abort();
 }

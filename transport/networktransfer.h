@@ -25,9 +25,10 @@ public:
 
 private:
     void reportOutcome();
-    bool isReadable() const;
 
     QNetworkAccessManager manager;
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply;
+    QByteArray received;
+    qsizetype readPosition = 0;
     qint32 timeoutSeconds = 0;
 };
