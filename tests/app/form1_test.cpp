@@ -1,4 +1,5 @@
 #include "app/form1.h"
+#include "app/servicebase.h"
 #include "tests/support/recordinguserprompts.h"
 
 #include <QAccessible>
@@ -9,6 +10,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -413,5 +415,14 @@ INSTANTIATE_TEST_SUITE_P(Tags, ClickCheckTest, ::testing::ValuesIn(clickCases())
                                  name += ch == ' ' ? std::string("_") : QString(ch).toStdString();
                              return name + "_" + std::to_string(info.index);
                          });
+
+// Passwords travel in request bodies: only a loopback test service may be reached without TLS.
+TEST(ServiceBase, isHttpsOrLoopbackAndEndsWithApi) {
+    const QUrl base(QString::fromLatin1(serviceBase));
+    ASSERT_TRUE(base.isValid()) << serviceBase;
+    EXPECT_TRUE(base.scheme() == "https" || (base.scheme() == "http" && base.host() == "127.0.0.1"))
+        << serviceBase;
+    EXPECT_TRUE(base.path().endsWith("/api/")) << serviceBase;
+}
 
 } // namespace
