@@ -1,8 +1,8 @@
 #pragma once
 
-// The Win32 registry functions that cRegistry uses. On Windows they are the platform's own; elsewhere
-// the same names, signatures, codes and semantics are provided by our store (registrystore.cpp), so
-// cRegistry is written once against this header.
+// The Win32 registry functions that cRegistry uses. On Windows they are the platform's own;
+// elsewhere the same names, signatures, codes and semantics are provided by our store
+// (registrystore.cpp), so cRegistry is written once against this header.
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -47,12 +47,14 @@ constexpr LONG ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr LONG ERROR_INVALID_DATA = 13;
 constexpr LONG ERROR_BAD_NETPATH = 53;
 constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_BAD_PATHNAME = 161;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 constexpr LONG ERROR_BADDB = 1009;
 constexpr LONG ERROR_CANTOPEN = 1011;
 constexpr LONG ERROR_CANTREAD = 1012;
 constexpr LONG ERROR_CANTWRITE = 1013;
+constexpr LONG ERROR_KEY_DELETED = 1018;
 
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;
