@@ -1,1 +1,829 @@
-// Written as the settings code lands.
+// The registry functions of winreg.h, off Windows, over one SQLite file per user:
+// $XDG_CONFIG_HOME/veltrano-helper/registry.sqlite3 (or ~/.config/...).
+//
+// Names of keys and values compare case-insensitively with ASCII folding only (bytes above 0x7F
+// are compared as they are) and keep the spelling they were created with. Subkeys enumerate in
+// folded-name order, values in creation order, as on Windows. Every call opens its own connection
+// and does its work in one transaction, so several processes can share the file and a process that
+// dies mid-write leaves whole values only; SQLite's journal undoes the rest.
+
+#include "settings/winreg.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using KeyId = sqlite3_int64;
+using Bytes = std::vector<BYTE>;
+
+// ---------------------------------------------------------------------------------------------
+// Names and paths
+
+std::string foldName(std::string_view name) {
+    // Upper case, not lower: Windows orders subkeys by their upper-cased names, which puts "_"
+    // after the letters.
+    std::string folded(name);
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return folded;
+}
+
+std::string_view nameOrDefault(LPCSTR name) {
+    return name ? std::string_view(name) : std::string_view();
+}
+
+// Splits "a\b\c" into its components. Empty components are skipped, as Windows does for doubled
+// or trailing backslashes; a leading backslash is refused.
+std::optional<std::vector<std::string>> splitPath(LPCSTR path) {
+    std::vector<std::string> components;
+    const std::string_view text = nameOrDefault(path);
+    if (text.starts_with('\\'))
+        return std::nullopt;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\\', start), text.size());
+        if (end > start)
+            components.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return components;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Predefined roots and open handles
+
+struct PredefinedRoot {
+    HKEY handle;
+    KeyId id;
+    const char* name;
+};
+
+const PredefinedRoot predefinedRoots[] = {
+    {HKEY_CLASSES_ROOT, 1, "HKEY_CLASSES_ROOT"},     {HKEY_CURRENT_USER, 2, "HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, 3, "HKEY_LOCAL_MACHINE"},   {HKEY_USERS, 4, "HKEY_USERS"},
+    {HKEY_CURRENT_CONFIG, 5, "HKEY_CURRENT_CONFIG"},
+};
+
+const PredefinedRoot* findPredefinedRoot(HKEY handle) {
+    for (const PredefinedRoot& root : predefinedRoots) {
+        if (root.handle == handle)
+            return &root;
+    }
+    return nullptr;
+}
+
+// A handle remembers its key by root and path, not by row, so it stays meaningful for keys that
+// another process creates and across a damaged store that was set aside.
+struct KeyAddress {
+    KeyId root = 0;
+    std::vector<std::string> path;
+    REGSAM access = 0;
+
+    bool isRoot() const { return path.empty(); }
+    bool allows(REGSAM right) const { return (access & right) == right; }
+    KeyAddress below(const std::vector<std::string>& subPath, REGSAM subAccess) const {
+        KeyAddress child{root, path, subAccess};
+        child.path.insert(child.path.end(), subPath.begin(), subPath.end());
+        return child;
+    }
+};
+
+class HandleTable {
+public:
+    HKEY open(KeyAddress key) {
+        const std::lock_guard lock(m_mutex);
+        // Steps of four keep handles away from the predefined numbers and off odd made-up ones.
+        m_last += 4;
+        m_keys.emplace(m_last, std::move(key));
+        return reinterpret_cast<HKEY>(m_last);
+    }
+
+    std::optional<KeyAddress> find(HKEY handle) const {
+        if (const PredefinedRoot* root = findPredefinedRoot(handle))
+            return KeyAddress{root->id, {}, KEY_ALL_ACCESS};
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_keys.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (found == m_keys.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    bool close(HKEY handle) {
+        if (findPredefinedRoot(handle))
+            return true;
+        const std::lock_guard lock(m_mutex);
+        return m_keys.erase(reinterpret_cast<std::uintptr_t>(handle)) == 1;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::uintptr_t, KeyAddress> m_keys;
+    std::uintptr_t m_last = 0x10000;
+};
+
+HandleTable& handles() {
+    static HandleTable table;
+    return table;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SQLite access
+
+struct SqliteError {
+    int code;
+    int systemError;
+};
+
+void check(sqlite3* db, int code) {
+    if (code != SQLITE_OK)
+        throw SqliteError{code, sqlite3_system_errno(db)};
+}
+
+class Statement {
+public:
+    template <typename... Args>
+    Statement(sqlite3* db, const char* sql, const Args&... args)
+        : m_db(db) {
+        check(db, sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr));
+        int index = 0;
+        (bind(++index, args), ...);
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // True while there is a row to read.
+    bool step() {
+        const int code = sqlite3_step(m_statement);
+        if (code == SQLITE_ROW)
+            return true;
+        if (code != SQLITE_DONE)
+            throw SqliteError{code, sqlite3_system_errno(m_db)};
+        return false;
+    }
+
+    sqlite3_int64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+    std::string text(int column) const {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return data ? std::string(data, sqlite3_column_bytes(m_statement, column)) : std::string();
+    }
+
+    Bytes blob(int column) const {
+        const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(m_statement, column));
+        return data ? Bytes(data, data + sqlite3_column_bytes(m_statement, column)) : Bytes();
+    }
+
+private:
+    void bind(int index, sqlite3_int64 number) {
+        check(m_db, sqlite3_bind_int64(m_statement, index, number));
+    }
+    void bind(int index, std::string_view text) {
+        check(m_db, sqlite3_bind_text64(m_statement, index, text.data(), text.size(),
+                                        SQLITE_TRANSIENT, SQLITE_UTF8));
+    }
+    void bind(int index, std::span<const BYTE> data) {
+        // A null pointer would bind NULL, not an empty value.
+        check(m_db, data.empty() ? sqlite3_bind_zeroblob(m_statement, index, 0)
+                                 : sqlite3_bind_blob64(m_statement, index, data.data(), data.size(),
+                                                       SQLITE_TRANSIENT));
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+void execute(sqlite3* db, const char* sql) {
+    check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
+
+// Keys form a tree below the five predefined roots; values belong to a key. Folded names carry
+// the uniqueness and the order, names keep the spelling. A value's id grows with each new value,
+// so ordering by id gives the creation order.
+constexpr const char* schema = R"sql(
+CREATE TABLE IF NOT EXISTS registry_keys (
+    id INTEGER PRIMARY KEY,
+    parent INTEGER REFERENCES registry_keys (id),
+    name TEXT NOT NULL,
+    folded TEXT NOT NULL,
+    UNIQUE (parent, folded)
+);
+CREATE TABLE IF NOT EXISTS registry_values (
+    id INTEGER PRIMARY KEY,
+    key INTEGER NOT NULL REFERENCES registry_keys (id),
+    name TEXT NOT NULL,
+    folded TEXT NOT NULL,
+    type INTEGER NOT NULL,
+    data BLOB NOT NULL,
+    UNIQUE (key, folded)
+);
+)sql";
+
+constexpr sqlite3_int64 schemaVersion = 1;
+
+struct StoredValue {
+    std::string name;
+    DWORD type = REG_NONE;
+    Bytes data;
+};
+
+struct KeyInfo {
+    DWORD subkeys = 0;
+    DWORD longestSubkeyName = 0;
+    DWORD values = 0;
+    DWORD longestValueName = 0;
+    DWORD longestData = 0;
+};
+
+// Another process may hold the file for a moment; wait for it rather than fail. SQLite's own
+// time-out backs off to 100 ms naps, and a process that writes in a loop then wins the lock over
+// and over; short naps let the writers take turns.
+int waitForOtherProcess(void*, int attempt) {
+    constexpr int attempts = 20000; // about 20 s
+    if (attempt >= attempts)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+// One connection, used for one transaction.
+class Store {
+public:
+    Store(const fs::path& file, int openFlags) {
+        const int code = sqlite3_open_v2(file.c_str(), &m_db, openFlags, nullptr);
+        if (code != SQLITE_OK) {
+            const SqliteError error{code, sqlite3_system_errno(m_db)};
+            sqlite3_close(m_db);
+            throw error;
+        }
+        sqlite3_busy_handler(m_db, waitForOtherProcess, nullptr);
+    }
+    // Closing without COMMIT rolls back whatever the transaction did.
+    ~Store() { sqlite3_close(m_db); }
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    void begin(const char* sql) { execute(m_db, sql); }
+    void commit() { execute(m_db, "COMMIT"); }
+
+    // The schema comes with the first write; user_version tells that it is there.
+    void ensureSchema() {
+        Statement version(m_db, "PRAGMA user_version");
+        if (version.step() && version.integer(0) == schemaVersion)
+            return;
+        execute(m_db, schema);
+        for (const PredefinedRoot& root : predefinedRoots) {
+            Statement(m_db,
+                      "INSERT OR IGNORE INTO registry_keys (id, name, folded) VALUES (?, ?, ?)",
+                      root.id, std::string_view(root.name), std::string_view(root.name))
+                .step();
+        }
+        execute(m_db, ("PRAGMA user_version = " + std::to_string(schemaVersion)).c_str());
+    }
+
+    std::optional<KeyId> findKey(const KeyAddress& key) {
+        KeyId id = key.root;
+        for (const std::string& name : key.path) {
+            const std::optional<KeyId> child = findSubkey(id, name);
+            if (!child)
+                return std::nullopt;
+            id = *child;
+        }
+        return id;
+    }
+
+    std::optional<KeyId> findSubkey(KeyId parent, std::string_view name) {
+        Statement query(m_db, "SELECT id FROM registry_keys WHERE parent = ? AND folded = ?",
+                        parent, std::string_view(foldName(name)));
+        return query.step() ? std::optional(query.integer(0)) : std::nullopt;
+    }
+
+    KeyId createSubkey(KeyId parent, std::string_view name) {
+        Statement(m_db, "INSERT INTO registry_keys (parent, name, folded) VALUES (?, ?, ?)", parent,
+                  name, std::string_view(foldName(name)))
+            .step();
+        return sqlite3_last_insert_rowid(m_db);
+    }
+
+    bool hasSubkeys(KeyId key) {
+        return Statement(m_db, "SELECT 1 FROM registry_keys WHERE parent = ? LIMIT 1", key).step();
+    }
+
+    void deleteKey(KeyId key) {
+        Statement(m_db, "DELETE FROM registry_values WHERE key = ?", key).step();
+        Statement(m_db, "DELETE FROM registry_keys WHERE id = ?", key).step();
+    }
+
+    std::optional<std::string> subkeyNameAt(KeyId key, DWORD index) {
+        Statement query(m_db,
+                        "SELECT name FROM registry_keys WHERE parent = ? ORDER BY folded "
+                        "LIMIT 1 OFFSET ?",
+                        key, sqlite3_int64(index));
+        return query.step() ? std::optional(query.text(0)) : std::nullopt;
+    }
+
+    std::optional<StoredValue> findValue(KeyId key, std::string_view name) {
+        Statement query(m_db,
+                        "SELECT name, type, data FROM registry_values WHERE key = ? AND folded = ?",
+                        key, std::string_view(foldName(name)));
+        return query.step() ? std::optional(storedValue(query)) : std::nullopt;
+    }
+
+    std::optional<StoredValue> valueAt(KeyId key, DWORD index) {
+        Statement query(m_db,
+                        "SELECT name, type, data FROM registry_values WHERE key = ? ORDER BY id "
+                        "LIMIT 1 OFFSET ?",
+                        key, sqlite3_int64(index));
+        return query.step() ? std::optional(storedValue(query)) : std::nullopt;
+    }
+
+    // An existing value keeps its name's spelling and its place in the creation order.
+    void setValue(KeyId key, std::string_view name, DWORD type, std::span<const BYTE> data) {
+        Statement(
+            m_db,
+            "INSERT INTO registry_values (key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT (key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
+            key, name, std::string_view(foldName(name)), sqlite3_int64(type), data)
+            .step();
+    }
+
+    bool deleteValue(KeyId key, std::string_view name) {
+        Statement(m_db, "DELETE FROM registry_values WHERE key = ? AND folded = ?", key,
+                  std::string_view(foldName(name)))
+            .step();
+        return sqlite3_changes(m_db) == 1;
+    }
+
+    KeyInfo keyInfo(KeyId key) {
+        KeyInfo info;
+        Statement subkeys(m_db,
+                          "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) "
+                          "FROM registry_keys WHERE parent = ?",
+                          key);
+        subkeys.step();
+        info.subkeys = static_cast<DWORD>(subkeys.integer(0));
+        info.longestSubkeyName = static_cast<DWORD>(subkeys.integer(1));
+        Statement values(m_db,
+                         "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), "
+                         "coalesce(max(length(data)), 0) FROM registry_values WHERE key = ?",
+                         key);
+        values.step();
+        info.values = static_cast<DWORD>(values.integer(0));
+        info.longestValueName = static_cast<DWORD>(values.integer(1));
+        info.longestData = static_cast<DWORD>(values.integer(2));
+        return info;
+    }
+
+private:
+    static StoredValue storedValue(const Statement& row) {
+        return {row.text(0), static_cast<DWORD>(row.integer(1)), row.blob(2)};
+    }
+
+    sqlite3* m_db = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Where the store lives and what happens when it cannot be used
+
+std::optional<fs::path> configDirectory() {
+    // A relative XDG_CONFIG_HOME is to be ignored.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && fs::path(config).is_absolute())
+        return fs::path(config);
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* user = getpwuid(getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    if (!home || !*home)
+        return std::nullopt;
+    return fs::path(home) / ".config";
+}
+
+std::optional<fs::path> storeFile() {
+    const std::optional<fs::path> config = configDirectory();
+    if (!config)
+        return std::nullopt;
+    return *config / "veltrano-helper" / "registry.sqlite3";
+}
+
+bool isDamage(const SqliteError& error) {
+    const int primary = error.code & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool isPermissionError(int systemError) {
+    return systemError == EACCES || systemError == EPERM || systemError == EROFS;
+}
+
+std::string utcTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+    return text;
+}
+
+// Keeps a damaged store for whoever wants to rescue it, with its journal, so that the journal is
+// never applied to the fresh store that takes its place.
+void setDamagedStoreAside(const fs::path& file) {
+    fs::path aside = file;
+    aside += ".damaged-" + utcTimestamp();
+    for (int suffix = 2; fs::exists(aside); ++suffix) {
+        aside = file;
+        aside += ".damaged-" + utcTimestamp() + "-" + std::to_string(suffix);
+    }
+    std::error_code ignored;
+    fs::path journal = file;
+    journal += "-journal";
+    fs::path asideJournal = aside;
+    asideJournal += "-journal";
+    fs::rename(file, aside, ignored);
+    fs::rename(journal, asideJournal, ignored);
+}
+
+// The kernel lets root write anywhere; a store or folder without any write permission bit is
+// still treated as read-only, so marking it so protects it from everyone.
+bool markedReadOnly(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0;
+}
+
+LONG writeErrorCode(const SqliteError& error) {
+    switch (error.code & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ERROR_ACCESS_DENIED;
+    case SQLITE_CANTOPEN:
+        return isPermissionError(error.systemError) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    case SQLITE_NOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return ERROR_BADDB;
+    default:
+        return ERROR_CANTWRITE;
+    }
+}
+
+// Runs a read in one transaction. A missing, unreadable or damaged store reads as an empty one,
+// so the caller's key is simply not found.
+template <typename Result, typename Read>
+Result readKey(const KeyAddress& key, Result fallback, Read read) {
+    const std::optional<fs::path> file = storeFile();
+    if (!file)
+        return fallback;
+    try {
+        // Read-write without create: a store is never created by a read, but a journal left by a
+        // writer that died must be rolled back before the data can be read.
+        Store store(*file, SQLITE_OPEN_READWRITE);
+        store.begin("BEGIN");
+        const std::optional<KeyId> id = store.findKey(key);
+        if (!id)
+            return fallback;
+        Result result = read(store, *id);
+        store.commit();
+        return result;
+    } catch (const SqliteError&) {
+        return fallback;
+    }
+}
+
+bool keyExists(const KeyAddress& key) {
+    return key.isRoot() || readKey(key, false, [](Store&, KeyId) { return true; });
+}
+
+enum class WhenAbsent { createStore, leaveAbsent };
+
+// Runs a write in one transaction that is committed only when the write answers success.
+LONG writeStore(WhenAbsent whenAbsent, const std::function<LONG(Store&)>& write) {
+    const std::optional<fs::path> file = storeFile();
+    if (!file)
+        return ERROR_CANTOPEN;
+    std::error_code error;
+    const bool exists = fs::exists(*file, error);
+    if (!exists && whenAbsent == WhenAbsent::leaveAbsent)
+        return ERROR_FILE_NOT_FOUND;
+    if (markedReadOnly(*file) || markedReadOnly(file->parent_path()))
+        return ERROR_ACCESS_DENIED;
+    fs::create_directories(file->parent_path(), error);
+    if (error)
+        return isPermissionError(error.value()) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    try {
+        Store store(*file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        // IMMEDIATE takes the write lock now, so two writers queue instead of failing later on a
+        // lock upgrade.
+        store.begin("BEGIN IMMEDIATE");
+        store.ensureSchema();
+        const LONG result = write(store);
+        if (result == ERROR_SUCCESS)
+            store.commit();
+        return result;
+    } catch (const SqliteError& failure) {
+        if (isDamage(failure))
+            setDamagedStoreAside(*file);
+        return writeErrorCode(failure);
+    }
+}
+
+LONG writeKey(const KeyAddress& key, const std::function<LONG(Store&, KeyId)>& write) {
+    return writeStore(WhenAbsent::createStore, [&](Store& store) {
+        const std::optional<KeyId> id = store.findKey(key);
+        return id ? write(store, *id) : ERROR_KEY_DELETED;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copying answers into the caller's buffers
+
+// Copies a name with its terminator when the buffer holds both.
+bool copyName(const std::string& name, LPSTR buffer, DWORD bufferSize) {
+    if (!buffer || name.size() + 1 > bufferSize)
+        return false;
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return true;
+}
+
+// The Win32 contract for a data buffer: no buffer asks for the size only, a short buffer answers
+// ERROR_MORE_DATA, and either way the size comes back.
+LONG copyData(const Bytes& data, LPBYTE buffer, LPDWORD size) {
+    if (!size)
+        return ERROR_SUCCESS;
+    const DWORD available = *size;
+    *size = static_cast<DWORD>(data.size());
+    if (!buffer)
+        return ERROR_SUCCESS;
+    if (data.size() > available)
+        return ERROR_MORE_DATA;
+    std::copy(data.begin(), data.end(), buffer);
+    return ERROR_SUCCESS;
+}
+
+void setIfGiven(LPDWORD target, DWORD value) {
+    if (target)
+        *target = value;
+}
+
+std::string expandEnvironment(std::string_view text) {
+    std::string expanded;
+    size_t position = 0;
+    while (position < text.size()) {
+        const size_t open = text.find('%', position);
+        const size_t close = open == std::string_view::npos ? open : text.find('%', open + 1);
+        if (close == std::string_view::npos) {
+            expanded += text.substr(position);
+            break;
+        }
+        expanded += text.substr(position, open - position);
+        // Names are case-sensitive here, as the environment itself is.
+        const std::string name(text.substr(open + 1, close - open - 1));
+        const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+        expanded += value ? std::string_view(value) : text.substr(open, close - open + 1);
+        position = close + 1;
+    }
+    return expanded;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The functions of winreg.h
+
+LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+    const std::optional<KeyAddress> parent = handles().find(hKey);
+    if (!parent)
+        return ERROR_INVALID_HANDLE;
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    const std::optional<std::vector<std::string>> path = splitPath(lpSubKey);
+    if (!path)
+        return ERROR_BAD_PATHNAME;
+    const KeyAddress key = parent->below(*path, samDesired);
+    if (!keyExists(key))
+        return ERROR_FILE_NOT_FOUND;
+    *phkResult = handles().open(key);
+    return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
+                     const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) {
+    const std::optional<KeyAddress> parent = handles().find(hKey);
+    if (!parent)
+        return ERROR_INVALID_HANDLE;
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    const std::optional<std::vector<std::string>> path = splitPath(lpSubKey);
+    if (!path)
+        return ERROR_BAD_PATHNAME;
+    const KeyAddress key = parent->below(*path, samDesired);
+
+    // Opening an existing key writes nothing, so it works on a read-only or absent store too.
+    DWORD disposition = REG_OPENED_EXISTING_KEY;
+    if (!keyExists(key)) {
+        if (!parent->allows(KEY_CREATE_SUB_KEY))
+            return ERROR_ACCESS_DENIED;
+        const LONG result = writeKey(*parent, [&](Store& store, KeyId id) {
+            for (const std::string& name : *path) {
+                const std::optional<KeyId> existing = store.findSubkey(id, name);
+                if (!existing)
+                    disposition = REG_CREATED_NEW_KEY;
+                id = existing ? *existing : store.createSubkey(id, name);
+            }
+            return ERROR_SUCCESS;
+        });
+        if (result != ERROR_SUCCESS)
+            return result;
+    }
+    *phkResult = handles().open(key);
+    setIfGiven(lpdwDisposition, disposition);
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                      LPBYTE lpData, LPDWORD lpcbData) {
+    const std::optional<KeyAddress> key = handles().find(hKey);
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (lpReserved || (lpData && !lpcbData))
+        return ERROR_INVALID_PARAMETER;
+    if (!key->allows(KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    const std::optional<StoredValue> value =
+        readKey(*key, std::optional<StoredValue>(), [&](Store& store, KeyId id) {
+            return store.findValue(id, nameOrDefault(lpValueName));
+        });
+    if (!value) {
+        setIfGiven(lpcbData, 0);
+        return ERROR_FILE_NOT_FOUND;
+    }
+    setIfGiven(lpType, value->type);
+    return copyData(value->data, lpData, lpcbData);
+}
+
+LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
+                    DWORD cbData) {
+    const std::optional<KeyAddress> key = handles().find(hKey);
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!lpData && cbData > 0)
+        return ERROR_INVALID_PARAMETER;
+    if (!key->allows(KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    const std::span<const BYTE> data(lpData, lpData ? cbData : 0);
+    return writeKey(*key, [&](Store& store, KeyId id) {
+        store.setValue(id, nameOrDefault(lpValueName), dwType, data);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegCloseKey(HKEY hKey) {
+    return handles().close(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegConnectRegistryA(LPCSTR lpMachineName, HKEY hKey, PHKEY phkResult) {
+    if (!findPredefinedRoot(hKey))
+        return ERROR_INVALID_HANDLE;
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    // There is no remote registry to reach from here.
+    if (lpMachineName && *lpMachineName)
+        return ERROR_BAD_NETPATH;
+    *phkResult = hKey;
+    return ERROR_SUCCESS;
+}
+
+LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
+    const std::optional<KeyAddress> parent = handles().find(hKey);
+    if (!parent)
+        return ERROR_INVALID_HANDLE;
+    if (!lpSubKey)
+        return ERROR_INVALID_PARAMETER;
+    const std::optional<std::vector<std::string>> path = splitPath(lpSubKey);
+    if (!path)
+        return ERROR_BAD_PATHNAME;
+    const KeyAddress key = parent->below(*path, KEY_ALL_ACCESS);
+    if (key.isRoot())
+        return ERROR_ACCESS_DENIED;
+    return writeStore(WhenAbsent::leaveAbsent, [&](Store& store) {
+        const std::optional<KeyId> id = store.findKey(key);
+        if (!id)
+            return ERROR_FILE_NOT_FOUND;
+        if (store.hasSubkeys(*id))
+            return ERROR_ACCESS_DENIED;
+        store.deleteKey(*id);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
+    const std::optional<KeyAddress> key = handles().find(hKey);
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!key->allows(KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    return writeStore(WhenAbsent::leaveAbsent, [&](Store& store) {
+        const std::optional<KeyId> id = store.findKey(*key);
+        const bool deleted = id && store.deleteValue(*id, nameOrDefault(lpValueName));
+        return deleted ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                      LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
+                      LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                      LPDWORD lpcbSecurityDescriptor, PFILETIME) {
+    const std::optional<KeyAddress> key = handles().find(hKey);
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (lpReserved)
+        return ERROR_INVALID_PARAMETER;
+    if (!key->allows(KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    const KeyInfo info =
+        readKey(*key, KeyInfo(), [](Store& store, KeyId id) { return store.keyInfo(id); });
+    // Keys here have no class; its name is empty.
+    if (lpClass && lpcchClass && *lpcchClass > 0)
+        lpClass[0] = '\0';
+    setIfGiven(lpcchClass, 0);
+    setIfGiven(lpcSubKeys, info.subkeys);
+    setIfGiven(lpcbMaxSubKeyLen, info.longestSubkeyName);
+    setIfGiven(lpcbMaxClassLen, 0);
+    setIfGiven(lpcValues, info.values);
+    setIfGiven(lpcbMaxValueNameLen, info.longestValueName);
+    setIfGiven(lpcbMaxValueLen, info.longestData);
+    setIfGiven(lpcbSecurityDescriptor, 0);
+    return ERROR_SUCCESS;
+}
+
+LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
+                   LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    const std::optional<KeyAddress> key = handles().find(hKey);
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData))
+        return ERROR_INVALID_PARAMETER;
+    if (!key->allows(KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    const std::optional<StoredValue> value =
+        readKey(*key, std::optional<StoredValue>(),
+                [&](Store& store, KeyId id) { return store.valueAt(id, dwIndex); });
+    if (!value)
+        return ERROR_NO_MORE_ITEMS;
+    if (!copyName(value->name, lpValueName, *lpcchValueName))
+        return ERROR_MORE_DATA;
+    setIfGiven(lpType, value->type);
+    const LONG result = copyData(value->data, lpData, lpcbData);
+    if (result == ERROR_SUCCESS)
+        *lpcchValueName = static_cast<DWORD>(value->name.size());
+    return result;
+}
+
+LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
+    const std::optional<KeyAddress> key = handles().find(hKey);
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!lpName)
+        return ERROR_INVALID_PARAMETER;
+    if (!key->allows(KEY_ENUMERATE_SUB_KEYS))
+        return ERROR_ACCESS_DENIED;
+    const std::optional<std::string> name =
+        readKey(*key, std::optional<std::string>(),
+                [&](Store& store, KeyId id) { return store.subkeyNameAt(id, dwIndex); });
+    if (!name)
+        return ERROR_NO_MORE_ITEMS;
+    return copyName(*name, lpName, cchName) ? ERROR_SUCCESS : ERROR_MORE_DATA;
+}
+
+DWORD ExpandEnvironmentStringsA(LPCSTR lpSrc, LPSTR lpDst, DWORD nSize) {
+    const std::string expanded = expandEnvironment(nameOrDefault(lpSrc));
+    const DWORD needed = static_cast<DWORD>(expanded.size() + 1);
+    if (lpDst && nSize >= needed)
+        std::memcpy(lpDst, expanded.c_str(), needed);
+    return needed;
+}
