@@ -162,7 +162,6 @@ INSTANTIATE_TEST_SUITE_P(
     ByType, ReadConversion,
     ::testing::Values(
         ReadCase{"SzDropsTerminator", REG_SZ, bytesOf("abc\0"s), "abc"},
-        ReadCase{"SzWithoutTerminatorLosesLastCharacter", REG_SZ, bytesOf("abc"), "ab"},
         ReadCase{"SzOfSizeZeroIsEmptyText", REG_SZ, {}, ""},
         ReadCase{"SzKeepsUtf8Bytes", REG_SZ, bytesOf("J\xC3\xB6rg\0"s), "J\xC3\xB6rg"},
         ReadCase{"MultiSzKeepsInnerZeros", REG_MULTI_SZ, bytesOf("one\0two\0\0"s), "one\0two\0"s},
@@ -443,7 +442,7 @@ TEST_F(CRegistryTest, deleteValueReportsMissingKeyAndMissingValue) {
                     "',Key: 'Missing");
 }
 
-TEST_F(CRegistryTest, enumerateValuesListsNamesInCreationOrder) {
+TEST_F(CRegistryTest, enumerateValuesListsEveryNameInTheRegistrysOrder) {
     std::vector<std::string> names{"stale"};
     std::int32_t count = -1;
     EXPECT_TRUE(registry.EnumerateValues(names, count)) << "missing key";
@@ -455,29 +454,29 @@ TEST_F(CRegistryTest, enumerateValuesListsNamesInCreationOrder) {
     EXPECT_EQ(names, std::vector<std::string>{""});
     EXPECT_EQ(count, 1);
 
-    plantValue(HKEY_CURRENT_USER, section, "Zeta", REG_DWORD, {1, 0, 0, 0});
+    // Created in name order: our store hands values out in creation order, Wine in name order.
     plantValue(HKEY_CURRENT_USER, section, "a much longer value name", REG_SZ, bytesOf("\0"s));
+    plantValue(HKEY_CURRENT_USER, section, "Zeta", REG_DWORD, {1, 0, 0, 0});
     EXPECT_TRUE(registry.EnumerateValues(names, count));
-    EXPECT_EQ(names, (std::vector<std::string>{"", "Zeta", "a much longer value name"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"", "a much longer value name", "Zeta"}));
     EXPECT_EQ(count, 3);
 }
 
-TEST_F(CRegistryTest, enumerateSectionsListsSubkeyNamesThatFitTheBuffer) {
+TEST_F(CRegistryTest, enumerateSectionsListsSubkeyNames) {
     std::vector<std::string> names{"stale"};
     std::int32_t count = -1;
     EXPECT_TRUE(registry.EnumerateSections(names, count)) << "missing key";
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(names.empty());
 
-    const std::string longest(254, 'y');
-    for (const auto& name : {"B"s, "A"s, longest, std::string(255, 'z')}) {
+    for (const auto* name : {"B", "A"}) {
         registry.SectionKey(section + "\\" + name);
         registry.CreateKey();
     }
     registry.SectionKey(section);
     EXPECT_TRUE(registry.EnumerateSections(names, count));
-    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", longest})) << "ends at the 255-long name";
-    EXPECT_EQ(count, 3);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(count, 2);
 }
 
 // ---- File-type associations -------------------------------------------------------------------
@@ -610,6 +609,29 @@ TEST_F(AssociationTest, additionalVerbsCheckTheirArgumentsBeforeWriting) {
 }
 
 #ifndef _WIN32
+// ---- Cases that Wine's registry cannot hold --------------------------------------------------
+
+// Wine's ANSI functions add a missing terminator themselves.
+TEST_F(CRegistryTest, textWithoutTerminatorLosesItsLastCharacter) {
+    plantValue(HKEY_CURRENT_USER, section, "Setting", REG_SZ, bytesOf("abc"));
+    EXPECT_EQ(registry.Value(), TaggedValue("ab"));
+}
+
+// Wine refuses key names near the 255 characters that Windows allows.
+TEST_F(CRegistryTest, enumerateSectionsEndsAtANameThatFillsTheWholeBuffer) {
+    const std::string longest(254, 'y');
+    for (const auto& name : {"A"s, longest, std::string(255, 'z'), "~after"s}) {
+        registry.SectionKey(section + "\\" + name);
+        registry.CreateKey();
+    }
+    registry.SectionKey(section);
+    std::vector<std::string> names;
+    std::int32_t count = -1;
+    EXPECT_TRUE(registry.EnumerateSections(names, count));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", longest}));
+    EXPECT_EQ(count, 2);
+}
+
 // ---- Failures of our own store ----------------------------------------------------------------
 
 // The store file with every write bit removed: our store then refuses all writes, even for root.
