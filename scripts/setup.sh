@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     qtkeychain-qt6-dev libsqlite3-dev libcpp-httplib-dev
+    # fuzzing (libFuzzer)
+    clang libclang-rt-14-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     dbus dbus-bin gnome-keyring libsecret-tools fonts-liberation curl time
