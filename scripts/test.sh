@@ -5,4 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default
 cmake --build --preset default
+# A short fuzz run first; a finding fails the run, which still ends with CTest's summary.
+fuzz_status=0
+bash scripts/fuzz.sh 10 || fuzz_status=$?
 bash scripts/with-secret-service.sh ctest --preset default
+exit "$fuzz_status"
