@@ -39,6 +39,10 @@ struct MessageCase {
     QString text;
 };
 
+void PrintTo(const MessageCase& c, std::ostream* out) {
+    *out << c.text.toStdString();
+}
+
 class MessageBoxTest : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(MessageBoxTest, showsTheTextWithItsIconTitleAndASingleOk) {
