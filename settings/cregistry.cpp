@@ -72,6 +72,7 @@ DWORD textTypeByPercentRule(const std::string& text) {
     return expandable ? REG_EXPAND_SZ : REG_SZ;
 }
 
+// Data shorter than four bytes reads as if zero-extended; bytes past the fourth are ignored.
 std::int32_t littleEndianInt32(const ByteArray& data) {
     std::uint32_t number = 0;
     for (std::size_t i = 0; i < 4 && i < data.size(); ++i)
@@ -98,6 +99,26 @@ std::string quotedPath(const std::string& path) {
     if (quoted.back() != '"')
         quoted.push_back('"');
     return quoted;
+}
+
+LONG createKey(HKEY root, const std::string& path, KeyHandle& key) {
+    char noClass[] = "";
+    DWORD disposition = 0;
+    return RegCreateKeyExA(root, path.c_str(), 0, noClass, REG_OPTION_NON_VOLATILE, kWriteAccess,
+                           nullptr, key.receive(), &disposition);
+}
+
+// The root Value works under: the connected root of another computer, or ClassKey itself. False
+// when the other computer's registry cannot be reached.
+bool valueRoot(const std::string& machine, RegistryRoot classKey, KeyHandle& connected,
+               HKEY& root) {
+    root = toHkey(classKey);
+    if (machine.empty())
+        return true;
+    if (RegConnectRegistryA(machine.c_str(), root, connected.receive()) != ERROR_SUCCESS)
+        return false;
+    root = connected.get();
+    return true;
 }
 
 template <class T> std::int32_t countOf(const std::vector<T>& list) {
@@ -133,30 +154,6 @@ bool cRegistry::KeyExists() const {
     return RegOpenKeyExA(toHkey(classKey_), sectionKey_.c_str(), 0, KEY_QUERY_VALUE,
                          key.receive()) == ERROR_SUCCESS;
 }
-
-namespace {
-
-LONG createKey(HKEY root, const std::string& path, KeyHandle& key) {
-    char noClass[] = "";
-    DWORD disposition = 0;
-    return RegCreateKeyExA(root, path.c_str(), 0, noClass, REG_OPTION_NON_VOLATILE, kWriteAccess,
-                           nullptr, key.receive(), &disposition);
-}
-
-// The root Value works under: the connected root of another computer, or ClassKey itself. False
-// when the other computer's registry cannot be reached.
-bool valueRoot(const std::string& machine, RegistryRoot classKey, KeyHandle& connected,
-               HKEY& root) {
-    root = toHkey(classKey);
-    if (machine.empty())
-        return true;
-    if (RegConnectRegistryA(machine.c_str(), root, connected.receive()) != ERROR_SUCCESS)
-        return false;
-    root = connected.get();
-    return true;
-}
-
-} // namespace
 
 bool cRegistry::CreateKey() {
     KeyHandle key;

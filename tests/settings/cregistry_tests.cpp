@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+// Found by argument-dependent lookup, so failures show the value instead of its bytes.
+void PrintTo(const TaggedValue& value, std::ostream* out) {
+    const char* kinds[] = {"empty", "text", "16-bit", "32-bit", "bytes"};
+    *out << kinds[value.content().index()] << " " << ::testing::PrintToString(value.toText());
+}
+
 namespace {
 
 using namespace std::string_literals;
