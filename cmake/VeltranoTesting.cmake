@@ -4,7 +4,13 @@
 # a main() that makes a QApplication on the offscreen platform; MAIN links the main() of the given
 # library instead (veltrano_settings_testmain for the Qt-free settings tests). Every test process
 # runs with its own temporary HOME and XDG directories.
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+    # No GoogleTest libraries for the target: build Debian's sources with the cross compiler.
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+else()
+    find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 function(veltrano_add_test name)
