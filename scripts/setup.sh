@@ -13,6 +13,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     dbus dbus-bin gnome-keyring libsecret-tools fonts-liberation curl time
+    # the Windows build of the settings code and its test run under Wine
+    g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()
