@@ -27,6 +27,9 @@ QByteArray waitForReply(const QString& url, const QByteArray& body, int timeout,
     window.Query(url, body, timeout, quiet);
     if (!window.Done())
         loop.exec();
+    // The loop also ends when the application quits; the request then ends as a failed transfer.
+    if (!window.Done())
+        window.Abort();
     return window.Response();
 }
 

@@ -156,8 +156,8 @@ TEST_F(PostRequestTest, abortingEndsTheWaitAsAFailedTransfer) {
     for (const bool quiet : {true, false}) {
         SCOPED_TRACE(quiet);
         windowClosed.start(100ms);
-        // Without the abort this would wait for the 32 s watchdog and give "Timeout".
-        const QByteArray reply = post("/api/listmailings.php", Timeout, quiet);
+        // Time-out 0: without the abort only the watchdog would end this, with "Timeout".
+        const QByteArray reply = post("/api/listmailings.php", 0, quiet);
         EXPECT_EQ(reply, quiet ? "" : "ALERT=Operation canceled (5)");
         EXPECT_FALSE(requestPending());
     }
