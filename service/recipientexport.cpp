@@ -24,15 +24,17 @@ QByteArray recipientExportText(QByteArrayView reply) {
     if (!isSuccessStatus(cleanedReplyStatus(reply)))
         return {};
     const ReplyLines lines(reply);
-    QByteArray text;
-    // Cleaning never lengthens a line, and each CR becomes at most a CR LF.
-    text.reserve(countPrefixLength + reply.size() + lines.count());
-    text += countPrefix(lines.line(2));
+    const QByteArray prefix = countPrefix(lines.line(2));
+    // Written through a pointer into one buffer sized for the worst case: cleaning never lengthens
+    // a line, and each CR becomes at most a CR LF. Replies can hold millions of lines.
+    QByteArray text(prefix.size() + reply.size() + lines.count(), Qt::Uninitialized);
+    char* out = std::copy(prefix.begin(), prefix.end(), text.data());
     for (qsizetype number = 3; number <= lines.count(); ++number) {
         if (number > 3)
-            text += "\r\n";
-        appendCleanedLine(text, lines.line(number));
+            out = std::copy_n("\r\n", 2, out);
+        out = copyCleanedLine(lines.line(number), out);
     }
+    text.truncate(out - text.constData());
     return text;
 }
 

@@ -8,7 +8,6 @@ ReplyLines::ReplyLines(QByteArrayView reply)
     : m_reply(reply) {
     if (reply.isEmpty())
         return;
-    m_lineStarts.reserve(reply.count('\r') + 1);
     m_lineStarts.append(0);
     for (qsizetype cr = reply.indexOf('\r'); cr >= 0; cr = reply.indexOf('\r', cr + 1))
         m_lineStarts.append(cr + 1);
@@ -34,16 +33,32 @@ QByteArrayView trimSpaces(QByteArrayView text) {
 
 namespace {
 
-bool isLineBreak(char c) {
-    return c == '\r' || c == '\n';
-}
 bool isSpaceOrLineBreak(char c) {
-    return c == ' ' || isLineBreak(c);
+    return c == ' ' || c == '\r' || c == '\n';
+}
+
+// Line breaks inside a text are rare, so the runs between them are copied whole; each kind of
+// break is searched for once per break found, which keeps long texts full of breaks linear.
+char* copyWithoutLineBreaks(QByteArrayView text, char* out) {
+    qsizetype nextCr = text.indexOf('\r');
+    qsizetype nextLf = text.indexOf('\n');
+    qsizetype runStart = 0;
+    while (nextCr >= 0 || nextLf >= 0) {
+        const bool crFirst = nextLf < 0 || (nextCr >= 0 && nextCr < nextLf);
+        const qsizetype lineBreak = crFirst ? nextCr : nextLf;
+        out = std::copy(text.data() + runStart, text.data() + lineBreak, out);
+        runStart = lineBreak + 1;
+        if (crFirst)
+            nextCr = text.indexOf('\r', runStart);
+        else
+            nextLf = text.indexOf('\n', runStart);
+    }
+    return std::copy(text.data() + runStart, text.data() + text.size(), out);
 }
 
 } // namespace
 
-void appendCleanedLine(QByteArray& out, QByteArrayView line) {
+char* copyCleanedLine(QByteArrayView line, char* out) {
     // Spaces next to a removed CR or LF count as leading or trailing ones.
     qsizetype begin = 0;
     qsizetype end = line.size();
@@ -51,18 +66,17 @@ void appendCleanedLine(QByteArray& out, QByteArrayView line) {
         ++begin;
     while (end > begin && isSpaceOrLineBreak(line[end - 1]))
         --end;
-    const QByteArrayView kept = line.sliced(begin, end - begin);
-    for (auto chunk = kept.begin(); chunk != kept.end();) {
-        const auto chunkEnd = std::find_if(chunk, kept.end(), isLineBreak);
-        out.append(chunk, chunkEnd - chunk);
-        chunk = chunkEnd == kept.end() ? chunkEnd : chunkEnd + 1;
-    }
+    return copyWithoutLineBreaks(line.sliced(begin, end - begin), out);
 }
 
 QByteArray cleanedLine(QByteArrayView line) {
-    QByteArray cleaned;
-    appendCleanedLine(cleaned, line);
+    QByteArray cleaned(line.size(), Qt::Uninitialized);
+    cleaned.truncate(copyCleanedLine(line, cleaned.data()) - cleaned.constData());
     return cleaned;
+}
+
+void appendCleanedLine(QByteArray& out, QByteArrayView line) {
+    out += cleanedLine(line);
 }
 
 } // namespace VeltranoService

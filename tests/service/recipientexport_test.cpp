@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"an empty recipient line stays", "00\r\n2\r\na\r\n\r\nb",
                    "0000000002a\r\n\r\nb"},
         ExportCase{"CR-only breaks", "00\r1\rr1\rr2", "0000000001r1\r\nr2"},
+        ExportCase{"LFs inside a recipient line go", "00\r\n2\r\na\nb\n\r\n\nc",
+                   "0000000002ab\r\nc"},
         ExportCase{"recipient bytes are not recoded", "00\r\n1\r\n\xff\xfe caf\xe9\r\n",
                    "0000000001\xff\xfe caf\xe9\r\n"},
         ExportCase{"the status is read without its LFs", "\n 00 \r\n1\r\nx", "0000000001x"},

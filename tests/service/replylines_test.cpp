@@ -58,6 +58,8 @@ TEST(CleanedLine, dropsLineBreaksEverywhereThenTrimsSpaces) {
         {"a\r\nb", "ab"},
         {" a \n b ", "a  b"},
         {"r\xc3\xa9", "r\xc3\xa9"},
+        {"a\nb\rc\n\nd\r\re", "abcde"},
+        {"x \r\n y\n\r z", "x  y z"},
     };
     for (const auto& [line, cleaned] : cases)
         EXPECT_EQ(cleanedLine(line), cleaned) << "line: " << ::testing::PrintToString(line);
