@@ -66,7 +66,8 @@ struct DecimalText {
     std::string digits;
     bool negative = false;
     bool hasMantissa = false;
-    // Decimal exponent of the first significant digit, plus one; capped, never overflows.
+    // Decimal exponent of the first significant digit, plus one. Not capped: a capped count of
+    // digits would take a long mantissa's overflow for an underflow.
     qint64 magnitude = 0;
     bool seenSignificant = false;
 };
@@ -79,7 +80,7 @@ void readMantissaDigits(NumberCursor& cursor, DecimalText& number, bool afterPoi
             number.seenSignificant = true;
         if (!number.seenSignificant && afterPoint)
             --number.magnitude;
-        else if (number.seenSignificant && !afterPoint && number.magnitude < 1'000'000)
+        else if (number.seenSignificant && !afterPoint)
             ++number.magnitude;
         cursor.advance();
     }

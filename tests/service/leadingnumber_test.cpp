@@ -83,4 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundingCase{-infinity, int64Min},
                     RoundingCase{std::numeric_limits<double>::quiet_NaN(), 0}));
 
+TEST(LeadingNumberValueRange, aLongMantissaOverflowsWhateverItsExponent) {
+    // 10^1500000 * 10^-1000200 is still far beyond the double range; far below it the other way.
+    const QByteArray zeros(1'500'000, '0');
+    EXPECT_EQ(leadingNumberValue("1" + zeros + "e-1000200"), infinity);
+    EXPECT_EQ(leadingNumberValue("-1" + zeros + "D-1000200"), -infinity);
+    EXPECT_EQ(leadingNumberValue("0." + zeros + "1e1000200"), 0);
+}
+
 } // namespace
