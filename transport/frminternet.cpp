@@ -68,8 +68,6 @@ void frmInternet::recordError() {
     markDone();
 }
 
-// Events are handled between pieces so the window stays usable while a large reply is read; the
-// watchdog or an abort may therefore run in the middle of the collection.
 void frmInternet::collectResponse() {
     try {
         collectPieces();
@@ -79,6 +77,8 @@ void frmInternet::collectResponse() {
     }
 }
 
+// Events are handled between pieces so the window stays usable while a large reply is read; the
+// watchdog or an abort may therefore run in the middle of the collection.
 void frmInternet::collectPieces() {
     QByteArray collected;
     collected.reserve(qsizetype(std::max<qint64>(Inet1->bytesAvailable(), 0)));

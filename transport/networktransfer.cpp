@@ -9,7 +9,7 @@
 
 namespace {
 
-// QNetworkReply reports an HTTP error status as an error of its own; those replies still carry a
+// QNetworkReply reports an HTTP error status as an error of its own; such a reply still carries a
 // complete response and must reach the caller as one.
 bool isHttpStatusError(QNetworkReply::NetworkError error) {
     return (error >= QNetworkReply::ContentAccessDenied &&
@@ -18,8 +18,10 @@ bool isHttpStatusError(QNetworkReply::NetworkError error) {
             error <= QNetworkReply::UnknownServerError);
 }
 
-bool isTransportFailure(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && !isHttpStatusError(error);
+bool receivedWholeResponse(const QNetworkReply& reply) {
+    return reply.error() == QNetworkReply::NoError ||
+           (isHttpStatusError(reply.error()) &&
+            reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
 }
 
 int millisecondsOf(qint32 seconds) {
@@ -68,7 +70,7 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
 }
 
 void NetworkTransfer::reportOutcome() {
-    if (isTransportFailure(reply->error())) {
+    if (!receivedWholeResponse(*reply)) {
         emit stateChanged(StateError);
         return;
     }
