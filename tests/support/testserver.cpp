@@ -19,12 +19,20 @@ struct Script {
     std::chrono::milliseconds delay{0};
 };
 
-std::string toStd(const QByteArray& bytes) {
-    return bytes.toStdString();
-}
-
 QByteArray toBytes(const std::string& text) {
     return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// Announces the whole length but sends only the first half; a content provider that returns false
+// makes the server drop the connection.
+void sendHalfThenDrop(httplib::Response& response, const std::string& body) {
+    response.set_content_provider(
+        body.size(), "text/plain",
+        [half = body.substr(0, body.size() / 2)](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0)
+                sink.write(half.data(), half.size());
+            return false;
+        });
 }
 
 } // namespace
@@ -80,15 +88,7 @@ void TestServer::Impl::handle(const httplib::Request& request, httplib::Response
         break;
     }
     case Script::Kind::CloseMidBody:
-        response.set_content_provider(script.body.size(), "text/plain",
-                                      [half = script.body.substr(0, script.body.size() / 2)](
-                                          size_t offset, size_t, httplib::DataSink& sink) {
-                                          // Returning false after the first half makes the server
-                                          // drop the connection.
-                                          if (offset == 0)
-                                              sink.write(half.data(), half.size());
-                                          return false;
-                                      });
+        sendHalfThenDrop(response, script.body);
         break;
     case Script::Kind::Answer:
         if (waitUnlessStopped(script.delay)) {
@@ -101,7 +101,7 @@ void TestServer::Impl::handle(const httplib::Request& request, httplib::Response
 
 void TestServer::Impl::set(const QByteArray& path, Script script) {
     std::lock_guard lock(mutex);
-    scripts[toStd(path)] = std::move(script);
+    scripts[path.toStdString()] = std::move(script);
 }
 
 QByteArray TestServer::Request::header(const QByteArray& name) const {
@@ -143,7 +143,7 @@ QString TestServer::baseUrl() const {
 
 void TestServer::answer(const QByteArray& path, const QByteArray& body, int status,
                         std::chrono::milliseconds delay) {
-    impl->set(path, {Script::Kind::Answer, status, toStd(body), delay});
+    impl->set(path, {Script::Kind::Answer, status, body.toStdString(), delay});
 }
 
 void TestServer::stayQuiet(const QByteArray& path) {
@@ -151,7 +151,7 @@ void TestServer::stayQuiet(const QByteArray& path) {
 }
 
 void TestServer::closeMidBody(const QByteArray& path, const QByteArray& body) {
-    impl->set(path, {Script::Kind::CloseMidBody, 200, toStd(body), {}});
+    impl->set(path, {Script::Kind::CloseMidBody, 200, body.toStdString(), {}});
 }
 
 QList<TestServer::Request> TestServer::requests() const {
