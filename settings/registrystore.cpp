@@ -116,7 +116,8 @@ class HandleTable {
 public:
     HKEY open(KeyAddress key) {
         const std::lock_guard lock(m_mutex);
-        // Steps of four keep handles away from the predefined numbers and off odd made-up ones.
+        // Numbers are never reused, so a closed handle stays invalid; they step by four, as
+        // Windows hands them out, far below the predefined roots.
         m_last += 4;
         m_keys.emplace(m_last, std::move(key));
         return reinterpret_cast<HKEY>(m_last);
@@ -293,7 +294,7 @@ public:
     // The schema comes with the first write; user_version tells that it is there.
     void ensureSchema() {
         Statement version(m_db, "PRAGMA user_version");
-        if (version.step() && version.integer(0) == schemaVersion)
+        if (version.step() && version.integer(0) >= schemaVersion)
             return;
         execute(m_db, schema);
         for (const PredefinedRoot& root : predefinedRoots) {
@@ -452,13 +453,13 @@ std::string utcTimestamp() {
 // Keeps a damaged store for whoever wants to rescue it, with its journal, so that the journal is
 // never applied to the fresh store that takes its place.
 void setDamagedStoreAside(const fs::path& file) {
+    std::error_code ignored;
     fs::path aside = file;
     aside += ".damaged-" + utcTimestamp();
-    for (int suffix = 2; fs::exists(aside); ++suffix) {
+    for (int suffix = 2; fs::exists(aside, ignored); ++suffix) {
         aside = file;
         aside += ".damaged-" + utcTimestamp() + "-" + std::to_string(suffix);
     }
-    std::error_code ignored;
     fs::path journal = file;
     journal += "-journal";
     fs::path asideJournal = aside;

@@ -630,15 +630,19 @@ template <typename Work> pid_t forkChild(Work work) {
 class StoreFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_config = fs::path(std::getenv("HOME")) /
-                   testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(m_config);
+        m_savedHome = std::getenv("HOME");
         m_savedConfig = std::getenv("XDG_CONFIG_HOME");
+        m_config =
+            fs::path(m_savedHome) / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(m_config);
         setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
     }
     void TearDown() override {
+        setenv("HOME", m_savedHome.c_str(), 1);
         setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
-        fs::permissions(folder(), fs::perms::owner_all, fs::perm_options::add);
+        // Leaves the folder removable by the test main, also after a failed read-only test.
+        std::error_code ignored;
+        fs::permissions(folder(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
 
     fs::path folder() const { return m_config / "veltrano-helper"; }
@@ -654,6 +658,7 @@ protected:
     }
 
     fs::path m_config;
+    std::string m_savedHome;
     std::string m_savedConfig;
 };
 
@@ -701,7 +706,6 @@ TEST_F(StoreFileTest, theStoreLivesInTheConfigFolderOrUnderHomeWithoutOne) {
         ASSERT_EQ(writeText("v", "1"), ERROR_SUCCESS);
         EXPECT_TRUE(fs::is_regular_file(c.store));
     }
-    setenv("HOME", m_config.parent_path().c_str(), 1);
 }
 
 TEST_F(StoreFileTest, aValueWrittenByOneProcessIsReadByAnother) {
@@ -791,6 +795,10 @@ struct Damage {
     const char* what;
     size_t keptBytes; // of the healthy file
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.what;
+}
 
 class DamagedStoreTest : public StoreFileTest, public testing::WithParamInterface<Damage> {};
 
