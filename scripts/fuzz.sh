@@ -23,15 +23,16 @@ executions=0
 findings=0
 for source in tests/fuzz/*_fuzzer.cpp; do
     target=$(basename "$source" .cpp)
+    # Registry calls are slow and a useful sequence needs many bytes: full length from the start.
     case "$target" in
-        registry_fuzzer) max_len=1024 ;; # up to 64 registry calls
-        formbody_fuzzer) max_len=512 ;;
-        *) max_len=4096 ;;               # service replies
+        registry_fuzzer) length_options=(-max_len=1024 -len_control=0) ;;
+        formbody_fuzzer) length_options=(-max_len=512) ;;
+        *) length_options=(-max_len=4096) ;; # service replies
     esac
     cp -r "tests/fuzz/corpus/$target" "$work/$target"
     log="$work/$target.log"
     status=0
-    "build/fuzz/tests/fuzz/$target" "$work/$target" -max_total_time="$seconds" -max_len="$max_len" \
+    "build/fuzz/tests/fuzz/$target" "$work/$target" -max_total_time="$seconds" "${length_options[@]}" \
         -timeout=30 -print_final_stats=1 -artifact_prefix="$findings_dir/$target-" \
         >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)

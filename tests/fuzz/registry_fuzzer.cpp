@@ -196,6 +196,9 @@ bool sameValues(const std::vector<ModelValue>& a, const std::vector<ModelValue>&
 const char* const namePieces[] = {"a", "A", "b", "B", "_", " ", "\xC3\xA9", "\xC3\x89", "\\"};
 const DWORD valueTypes[] = {REG_NONE,  REG_SZ,       REG_EXPAND_SZ, REG_BINARY,
                             REG_DWORD, REG_MULTI_SZ, REG_QWORD};
+// Expandable values name environment variables; this one refers to itself.
+constexpr char selfReferringVariable[] = "VELTRANO_FUZZ_SELF";
+const char* const expansionPieces[] = {"%", selfReferringVariable, "VELTRANO_FUZZ_UNSET", "a", " "};
 const REGSAM accessRights[] = {KEY_ALL_ACCESS,  KEY_READ,      KEY_WRITE,
                                KEY_QUERY_VALUE, KEY_SET_VALUE, KEY_ENUMERATE_SUB_KEYS};
 
@@ -251,7 +254,7 @@ private:
             useClosedHandle();
             break;
         default:
-            setValue();
+            expandEnvironment();
             break;
         }
     }
@@ -529,6 +532,23 @@ private:
         FUZZ_CHECK(longestData == expectedLongestData);
     }
 
+    // Environment references as an expandable value holds them: the answer is always the size
+    // the expansion needs, and a buffer one byte short is not written beyond.
+    void expandEnvironment() {
+        std::string text;
+        for (int n = m_input.ConsumeIntegralInRange(0, 6); n > 0; --n)
+            text += m_input.PickValueInArray(expansionPieces);
+        const DWORD needed = ExpandEnvironmentStringsA(text.c_str(), nullptr, 0);
+        FUZZ_CHECK(needed >= 1);
+        const auto expanded = exactBuffer<char>(needed);
+        FUZZ_CHECK(ExpandEnvironmentStringsA(text.c_str(), expanded.get(), needed) == needed);
+        FUZZ_CHECK(std::strlen(expanded.get()) == needed - 1);
+        if (text.find('%') == std::string::npos)
+            FUZZ_CHECK(expanded.get() == text);
+        const auto oneShort = exactBuffer<char>(needed - 1);
+        FUZZ_CHECK(ExpandEnvironmentStringsA(text.c_str(), oneShort.get(), needed - 1) == needed);
+    }
+
     // Every key of the model, and no other, with exactly the model's values.
     void checkWholeStore() {
         size_t keysSeen = 0;
@@ -595,6 +615,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     configHome = folder;
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    setenv(selfReferringVariable, "<%VELTRANO_FUZZ_SELF%>", 1);
     std::atexit(removeConfigHome);
     return 0;
 }
