@@ -5,7 +5,6 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
-#include <QLockFile>
 #include <gtest/gtest.h>
 #include <qt6keychain/keychain.h>
 
@@ -44,18 +43,14 @@ QString passwordInCredentialStore() {
     return job.textData();
 }
 
-// The tests share the one credential-store entry of the program, so they take turns across the
-// test processes that CTest runs side by side.
+// The tests share the one credential-store entry of the program; CTest runs them one at a time.
 class CredentialStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(turn.lock()) << "lock file " << qPrintable(turn.fileName());
         credentialStoreContacted = true;
         forgetCredentials();
     }
     void TearDown() override { forgetCredentials(); }
-
-    QLockFile turn{QDir::tempPath() + "/veltrano-credentialstore-tests.lock"};
 };
 
 TEST_F(CredentialStoreTest, remembersReadsBackAndForgets) {
