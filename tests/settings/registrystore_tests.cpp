@@ -362,6 +362,14 @@ TEST_F(RegistryTest, aHandleAllowsOnlyWhatItWasOpenedFor) {
     EXPECT_EQ(queryValue(m_key, "v").data, (Bytes{1, 0, 0, 0}));
 }
 
+TEST(RegistryRoots, classesRootIsItsOwnKeyInTheStoreAndMirrorsMachineClassesOnWindows) {
+    const std::string name = "VeltranoStoreTests.Mirror";
+    RegCloseKey(createKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\" + name));
+    EXPECT_EQ(keyExists(HKEY_CLASSES_ROOT, name.c_str()), runningOnWindows());
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\Classes\\" + name).c_str()),
+              ERROR_SUCCESS);
+}
+
 TEST(RegistryConnect, theLocalMachineIsTheRootItselfAndRemoteOnesAreUnreachable) {
     for (const char* local : {static_cast<const char*>(nullptr), ""}) {
         HKEY connected = nullptr;
