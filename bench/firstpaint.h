@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Calls then() once the widget, or a widget inside it, has been painted for the first time from
+// now on and the events queued by then are handled: the moment a user would see it and could use
+// it.
+void afterFirstPaint(QWidget& widget, std::function<void()> then);
+
+// Ends the application's event loop at that moment.
+void quitAfterFirstPaint(QWidget& widget);

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Builds the benchmarks, starts the bench server on 127.0.0.1 and prints each figure (median and
+# min-max) with its goal, then one summary line. Compared runs alternate (A B A B ...) after a
+# warm-up, so load from other processes falls on both sides alike.
+#
+#   bash bench/run.sh            BENCH_PAIRS=n (default 7) sets the number of pairs
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+# The window reads the remembered password from the Secret Service at start, as on a desktop.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    exec bash "$root/scripts/with-secret-service.sh" bash "$0" "$@"
+fi
+build="$root/build/bench"
+port=18766
+pairs=${BENCH_PAIRS:-7}
+mailings=100000
+base="http://127.0.0.1:$port/api/"
+
+# The program's service address is fixed when it is built, so this build points it at the bench
+# server.
+cmake --preset default -B "$build" -DVELTRANO_SERVICE_BASE="$base" >/dev/null
+cmake --build "$build" -j2 --target bench-server bench-export bench-wait bench-start-app \
+    bench-start-bare >/dev/null
+bin="$build/bench"
+
+work=$(mktemp -d)
+server_pid=
+stop() {
+    if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap stop EXIT
+
+# The window reads and writes its settings under a private home, never the user's own.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+"$bin/bench-server" "$port" "$mailings" &
+server_pid=$!
+for _ in $(seq 50); do
+    curl -s -o /dev/null --data 'l=bench&p=bench' "${base}listmailings.php" && break
+    sleep 0.2
+done
+
+# --- helpers -------------------------------------------------------------------------------------
+
+# "median (min-max)" of the numbers given, with the printf format given.
+summary() {
+    local format=$1
+    shift
+    printf '%s\n' "$@" | sort -g | awk -v f="$format" '{ v[NR] = $1 }
+        END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+              printf f " (" f "-" f ")", m, v[1], v[NR] }'
+}
+
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
+        END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Runs a command under /usr/bin/time -v; sets seconds (wall, from the shell's clock), cpu (user +
+# system seconds) and rss_kb (peak resident memory).
+measure() {
+    local start=$EPOCHREALTIME
+    /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
+    local end=$EPOCHREALTIME
+    seconds=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }')
+    cpu=$(awk -F': ' '/User time|System time/ { t += $2 } END { printf "%.2f", t }' "$work/time.txt")
+    rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
+
+met=()
+missed=()
+# goal NAME VALUE LIMIT: records whether VALUE <= LIMIT.
+goal() {
+    if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then
+        met+=("$1")
+    else
+        missed+=("$1 ($2 > $3)")
+    fi
+}
+
+# --- 1. export throughput against curl -----------------------------------------------------------
+
+for count in 10000 100000 1000000; do
+    body="l=bench&p=bench&m=$count&t=0"
+    ours=("$bin/bench-export" "$base" "$count" "$work/ours.txt")
+    theirs=(curl -s --fail --data "$body" -o "$work/curl.txt" "${base}getmailingrecipients.php")
+    "${ours[@]}" >/dev/null
+    "${theirs[@]}"
+    ratios=() ours_s=() curl_s=() ours_cpu=() curl_cpu=() rss=()
+    for _ in $(seq "$pairs"); do
+        measure "${ours[@]}"
+        ours_seconds=$seconds
+        ours_cpu+=("$cpu")
+        rss+=("$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')")
+        measure "${theirs[@]}"
+        ours_s+=("$ours_seconds") curl_s+=("$seconds")
+        curl_cpu+=("$cpu")
+        ratios+=("$(ratio "$ours_seconds" "$seconds")")
+    done
+    reply_mb=$(awk -v b="$(stat -c %s "$work/curl.txt")" 'BEGIN { printf "%.1f", b / 1048576 }')
+    echo "export $count recipients (reply $reply_mb MB): ours $(summary %.3f "${ours_s[@]}") s," \
+        "curl $(summary %.3f "${curl_s[@]}") s, ratio $(summary %.2f "${ratios[@]}")," \
+        "cpu ours $(summary %.2f "${ours_cpu[@]}") s, curl $(summary %.2f "${curl_cpu[@]}") s," \
+        "peak memory $(summary %.0f "${rss[@]}") MB"
+    if [ "$count" = 1000000 ]; then
+        # Sanity, not a test: both files hold the same recipients, ours without the two head
+        # lines and with the final CR LF that the Download click adds.
+        if cmp -s <(tail -n +3 "$work/curl.txt"; printf '\r\n') "$work/ours.txt"; then
+            echo "export $count recipients: both files hold the same recipients"
+        else
+            echo "export $count recipients: THE FILES DIFFER"
+            missed+=("export files differ")
+        fi
+        goal "export 1,000,000 time ratio" "$(median "${ratios[@]}")" 1.5
+        goal "export 1,000,000 peak memory MB" "$(median "${rss[@]}")" \
+            "$(awk -v r="$reply_mb" 'BEGIN { print 3 * r + 80 }')"
+    fi
+done
+
+# --- 2. waiting cost -----------------------------------------------------------------------------
+
+shares=()
+for _ in 1 2 3; do
+    shares+=("$("$bin/bench-wait" | sed -n 's/.*(\([0-9.]*\) % of one core).*/\1/p')")
+done
+echo "waiting 5 s on a silent service: $(summary %.2f "${shares[@]}") % of one core"
+goal "waiting % of one core" "$(median "${shares[@]}")" 2
+
+# --- 4. start-up against a bare Qt window --------------------------------------------------------
+
+"$bin/bench-start-app"
+"$bin/bench-start-bare"
+app_s=() bare_s=() ratios=()
+for _ in $(seq "$pairs"); do
+    measure "$bin/bench-start-app"
+    app_seconds=$seconds
+    measure "$bin/bench-start-bare"
+    app_s+=("$app_seconds") bare_s+=("$seconds")
+    ratios+=("$(ratio "$app_seconds" "$seconds")")
+done
+echo "start-up to the first idle moment after painting: program $(summary %.3f "${app_s[@]}") s," \
+    "bare Qt window $(summary %.3f "${bare_s[@]}") s, ratio $(summary %.2f "${ratios[@]}")"
+goal "start-up ratio" "$(median "${ratios[@]}")" 1.2
+
+# --- summary -------------------------------------------------------------------------------------
+
+if [ ${#missed[@]} -eq 0 ]; then
+    echo "summary: all ${#met[@]} goals met"
+else
+    echo "summary: ${#met[@]} goals met, ${#missed[@]} missed: $(printf '%s; ' "${missed[@]}")"
+fi
