@@ -66,6 +66,13 @@ struct ModelKey {
     std::vector<ModelValue> values;
 };
 
+// The value of that name, whatever its case, or the end.
+template <typename Values> auto findValue(Values& values, std::string_view name) {
+    return std::find_if(values.begin(), values.end(), [&](const ModelValue& value) {
+        return folded(value.name) == folded(name);
+    });
+}
+
 class Model {
 public:
     Model() { m_keys[Path()] = ModelKey(); }
@@ -101,33 +108,40 @@ public:
 
     void erase(const Path& path) { m_keys.erase(path); }
 
+    // A key deleted under an open handle has no values.
+    const std::vector<ModelValue>& values(const Path& path) const {
+        static const std::vector<ModelValue> none;
+        const ModelKey* key = find(path);
+        return key ? key->values : none;
+    }
+
+    const ModelValue* value(const Path& path, std::string_view name) const {
+        const ModelKey* key = find(path);
+        if (!key)
+            return nullptr;
+        const auto found = findValue(key->values, name);
+        return found == key->values.end() ? nullptr : &*found;
+    }
+
+    // An existing value keeps its spelling and its place.
     void setValue(const Path& path, std::string_view name, DWORD type, const Bytes& data) {
         std::vector<ModelValue>& values = m_keys.at(path).values;
-        if (ModelValue* value = findValue(values, name)) {
-            value->type = type;
-            value->data = data;
-        } else {
+        const auto found = findValue(values, name);
+        if (found == values.end()) {
             values.push_back({std::string(name), type, data});
+        } else {
+            found->type = type;
+            found->data = data;
         }
     }
 
     bool deleteValue(const Path& path, std::string_view name) {
         std::vector<ModelValue>& values = m_keys.at(path).values;
-        const auto found = std::find_if(values.begin(), values.end(), [&](const ModelValue& v) {
-            return folded(v.name) == folded(name);
-        });
+        const auto found = findValue(values, name);
         if (found == values.end())
             return false;
         values.erase(found);
         return true;
-    }
-
-    static ModelValue* findValue(std::vector<ModelValue>& values, std::string_view name) {
-        for (ModelValue& value : values) {
-            if (folded(value.name) == folded(name))
-                return &value;
-        }
-        return nullptr;
     }
 
     const std::map<Path, ModelKey>& keys() const { return m_keys; }
@@ -149,6 +163,11 @@ Path below(const Path& parent, const std::vector<std::string>& spelled) {
     for (const std::string& name : spelled)
         path.push_back(folded(name));
     return path;
+}
+
+// A buffer of exactly the given size, so that AddressSanitizer sees any write beyond it.
+template <typename T> std::unique_ptr<T[]> exactBuffer(DWORD size) {
+    return std::make_unique<T[]>(size);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,44 +238,13 @@ public:
 
 private:
     void runOne() {
-        switch (m_input.ConsumeIntegralInRange(0, 11)) {
-        case 0:
-            createKey();
-            break;
-        case 1:
-            openKey();
-            break;
-        case 2:
-            closeKey();
-            break;
-        case 3:
-            setValue();
-            break;
-        case 4:
-            queryValue();
-            break;
-        case 5:
-            deleteValue();
-            break;
-        case 6:
-            deleteKey();
-            break;
-        case 7:
-            enumerateValues();
-            break;
-        case 8:
-            enumerateSubkeys();
-            break;
-        case 9:
-            queryInfo();
-            break;
-        case 10:
-            useClosedHandle();
-            break;
-        default:
-            expandEnvironment();
-            break;
-        }
+        static constexpr void (Session::*operations[])() = {
+            &Session::createKey, &Session::openKey,         &Session::closeKey,
+            &Session::setValue,  &Session::queryValue,      &Session::deleteValue,
+            &Session::deleteKey, &Session::enumerateValues, &Session::enumerateSubkeys,
+            &Session::queryInfo, &Session::useClosedHandle, &Session::expandEnvironment,
+        };
+        (this->*m_input.PickValueInArray(operations))();
     }
 
     std::string name() {
@@ -266,7 +254,8 @@ private:
         return result;
     }
 
-    OpenKey& pickKey() {
+    // A copy: opening further keys moves the open ones.
+    OpenKey pickKey() {
         return m_open[m_input.ConsumeIntegralInRange<size_t>(0, m_open.size() - 1)];
     }
 
@@ -363,21 +352,6 @@ private:
         }
     }
 
-    const ModelValue* modelValue(const Path& path, const std::string& valueName) {
-        const ModelKey* key = m_model.find(path);
-        if (!key)
-            return nullptr;
-        const auto found =
-            std::find_if(key->values.begin(), key->values.end(),
-                         [&](const ModelValue& v) { return folded(v.name) == folded(valueName); });
-        return found == key->values.end() ? nullptr : &*found;
-    }
-
-    // A buffer of exactly the given size, so that AddressSanitizer sees any write beyond it.
-    template <typename T> std::unique_ptr<T[]> exactBuffer(DWORD size) {
-        return std::make_unique<T[]>(size);
-    }
-
     void queryValue() {
         const OpenKey key = pickKey();
         const std::string valueName = name();
@@ -388,7 +362,7 @@ private:
         const LONG result =
             RegQueryValueExA(key.handle, valueName.c_str(), nullptr, &type, buffer.get(), &size);
 
-        const ModelValue* expected = modelValue(key.path, valueName);
+        const ModelValue* expected = m_model.value(key.path, valueName);
         if (!key.allows(KEY_QUERY_VALUE)) {
             FUZZ_CHECK(result == ERROR_ACCESS_DENIED);
         } else if (!expected) {
@@ -442,9 +416,7 @@ private:
 
     void enumerateValues() {
         const OpenKey key = pickKey();
-        const ModelKey* expected = m_model.find(key.path);
-        const std::vector<ModelValue> none;
-        const std::vector<ModelValue>& values = expected ? expected->values : none;
+        const std::vector<ModelValue>& values = m_model.values(key.path);
         if (!key.allows(KEY_QUERY_VALUE)) {
             char name[8];
             DWORD length = sizeof name;
@@ -515,19 +487,18 @@ private:
         }
         FUZZ_CHECK(result == ERROR_SUCCESS);
         // A key deleted under its handle reads as an empty one.
-        const ModelKey* expected = m_model.find(key.path);
         size_t expectedLongestSubkey = 0, expectedLongestName = 0, expectedLongestData = 0;
         const std::vector<std::string> names = m_model.subkeyNames(key.path);
         for (const std::string& name : names)
             expectedLongestSubkey = std::max(expectedLongestSubkey, name.size());
-        const std::vector<ModelValue> none;
-        for (const ModelValue& value : expected ? expected->values : none) {
+        const std::vector<ModelValue>& expectedValues = m_model.values(key.path);
+        for (const ModelValue& value : expectedValues) {
             expectedLongestName = std::max(expectedLongestName, value.name.size());
             expectedLongestData = std::max(expectedLongestData, value.data.size());
         }
         FUZZ_CHECK(subkeys == names.size());
         FUZZ_CHECK(longestSubkey == expectedLongestSubkey);
-        FUZZ_CHECK(values == (expected ? expected->values.size() : 0));
+        FUZZ_CHECK(values == expectedValues.size());
         FUZZ_CHECK(longestValueName == expectedLongestName);
         FUZZ_CHECK(longestData == expectedLongestData);
     }
