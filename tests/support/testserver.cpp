@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -17,6 +18,7 @@ struct Script {
     int status = 200;
     std::string body;
     std::chrono::milliseconds delay{0};
+    std::deque<std::string> laterBodies; // for the requests after this one, in turn
 };
 
 QByteArray toBytes(const std::string& text) {
@@ -79,6 +81,10 @@ void TestServer::Impl::handle(const httplib::Request& request, httplib::Response
             return;
         }
         script = found->second;
+        if (!script.laterBodies.empty()) {
+            found->second.body = script.laterBodies.front();
+            found->second.laterBodies.pop_front();
+        }
     }
     switch (script.kind) {
     case Script::Kind::Quiet: {
@@ -143,15 +149,26 @@ QString TestServer::baseUrl() const {
 
 void TestServer::answer(const QByteArray& path, const QByteArray& body, int status,
                         std::chrono::milliseconds delay) {
-    impl->set(path, {Script::Kind::Answer, status, body.toStdString(), delay});
+    impl->set(path, {Script::Kind::Answer, status, body.toStdString(), delay, {}});
+}
+
+void TestServer::answerInTurn(const QByteArray& path, const QList<QByteArray>& bodies) {
+    Script script;
+    for (const QByteArray& body : bodies)
+        script.laterBodies.push_back(body.toStdString());
+    if (!script.laterBodies.empty()) {
+        script.body = script.laterBodies.front();
+        script.laterBodies.pop_front();
+    }
+    impl->set(path, std::move(script));
 }
 
 void TestServer::stayQuiet(const QByteArray& path) {
-    impl->set(path, {Script::Kind::Quiet, 0, {}, {}});
+    impl->set(path, {Script::Kind::Quiet, 0, {}, {}, {}});
 }
 
 void TestServer::closeMidBody(const QByteArray& path, const QByteArray& body) {
-    impl->set(path, {Script::Kind::CloseMidBody, 200, body.toStdString(), {}});
+    impl->set(path, {Script::Kind::CloseMidBody, 200, body.toStdString(), {}, {}});
 }
 
 QList<TestServer::Request> TestServer::requests() const {

@@ -33,6 +33,9 @@ public:
     // path is the request path as sent, e.g. "/api/listmailings.php".
     void answer(const QByteArray& path, const QByteArray& body, int status = 200,
                 std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    // Answers the coming requests to path with the bodies in turn (status 200); the last body
+    // answers every request after them.
+    void answerInTurn(const QByteArray& path, const QList<QByteArray>& bodies);
     // Accepts the request and never answers it (until the server stops).
     void stayQuiet(const QByteArray& path);
     // Announces the whole body's length, sends its first half and closes the connection.
