@@ -1,19 +1,30 @@
 #include "app/form1.h"
 
+#include "app/exportfile.h"
 #include "app/outlineshape.h"
 #include "app/picturepanel.h"
 #include "app/pictures.h"
+#include "service/recipientexport.h"
+#include "service/replylines.h"
+#include "settings/credentialstore.h"
+#include "transport/postrequest.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 
 namespace {
+
+using namespace VeltranoService;
 
 const QColor panelColor(49, 97, 145);
 const QSize panelSize(577, 309);
@@ -92,12 +103,27 @@ PictureButton* addActionButton(QWidget* panel, const char* name, const QString& 
     return button;
 }
 
+// The text of a box without leading and trailing spaces (tabs stay), as the service gets it.
+QByteArray trimmedText(const QLineEdit& box) {
+    return trimSpaces(box.text().toUtf8()).toByteArray();
+}
+
+// The busy pointer over the whole program for as long as it is in scope.
+class BusyPointer {
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
 } // namespace
 
-Form1::Form1(UserPrompts& prompts, QWidget* parent)
+Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
-    , prompts(prompts) {
+    , prompts(prompts)
+    , serviceBaseAddress(std::move(serviceBaseAddress)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Veltrano Helper v2"));
     setWindowIcon(pictures::windowIcon());
@@ -111,8 +137,16 @@ Form1::Form1(UserPrompts& prompts, QWidget* parent)
     setTabOrderOfControls();
     centreOnScreen();
 
+    connect(txtUsername, &QLineEdit::textChanged, this, &Form1::inputChange);
+    connect(txtPassword, &QLineEdit::textChanged, this, &Form1::inputChange);
+    txtPassword->installEventFilter(this);
     connect(cmdLogin, &PictureButton::clicked, this, &Form1::cmdLoginClick);
     connect(cmdDownload, &PictureButton::clicked, this, &Form1::cmdDownloadClick);
+    // Follows the keyboard as well as the mouse, so that keyboard users can download too.
+    connect(lstMailingCodes, &QListWidget::itemSelectionChanged, this,
+            &Form1::lstMailingCodesClick);
+
+    formLoad();
 }
 
 void Form1::buildLoginPanel() {
@@ -200,14 +234,174 @@ bool Form1::isUsable(const PictureButton& button) {
     return button.tag() == QLatin1String("ON");
 }
 
+// Event handlers ----------------------------------------------------------------------------------
+
+void Form1::formLoad() {
+    const RememberedCredentials remembered = readRememberedCredentials();
+    txtUsername->setText(remembered.userName);
+    txtPassword->setText(remembered.password);
+    if (!(trimmedText(*txtUsername) + trimmedText(*txtPassword)).isEmpty())
+        chkSaveSettings->setChecked(true);
+    cmdLogin->setCustomPointer(imgHelp->cursor());
+    cmdDownload->setCustomPointer(imgHelp->cursor());
+}
+
+void Form1::inputChange() {
+    EnableButton(*cmdLogin,
+                 !trimmedText(*txtUsername).isEmpty() && !trimmedText(*txtPassword).isEmpty());
+}
+
 void Form1::cmdLoginClick() {
-    if (!isUsable(*cmdLogin))
+    if (!isUsable(*cmdLogin) || clickInProgress)
         return;
-    emit loginAccepted();
+    const QScopedValueRollback busy(clickInProgress, true);
+    if (!CheckLogin() || !LoadMailings())
+        return;
+    picLogin->hide();
+    picMailings->show();
+    lstMailingCodes->setFocus();
 }
 
 void Form1::cmdDownloadClick() {
-    if (!isUsable(*cmdDownload))
+    if (!isUsable(*cmdDownload) || clickInProgress)
         return;
-    emit downloadAccepted();
+    const QScopedValueRollback busy(clickInProgress, true);
+    const RecipientList type =
+        optType[1]->isChecked() ? RecipientList::WhoClicked : RecipientList::WhoRead;
+    const QByteArray code = mailingTable.codes.value(selectedRow() + 1);
+    if (code.isEmpty())
+        return;
+    const QByteArray exportText = GetRecipients(code, type);
+    if (exportText.isEmpty())
+        return;
+    saveRecipients(exportText);
+}
+
+void Form1::lstMailingCodesClick() {
+    EnableButton(*cmdDownload, selectedRow() > -1);
+}
+
+void Form1::txtPasswordDblClick() {
+    txtPassword->setEchoMode(txtPassword->echoMode() == QLineEdit::Normal ? QLineEdit::Password
+                                                                          : QLineEdit::Normal);
+}
+
+void Form1::txtPasswordLostFocus() {
+    txtPassword->setEchoMode(QLineEdit::Password);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtPassword) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            txtPasswordDblClick();
+        else if (event->type() == QEvent::FocusOut)
+            txtPasswordLostFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    closing = true;
+    abortPendingRequest();
+    QWidget::closeEvent(event);
+}
+
+// Sign-in, mailing list and recipient export
+// -------------------------------------------------------
+
+bool Form1::CheckLogin() {
+    const QByteArray user = trimmedText(*txtUsername);
+    const QByteArray password = trimmedText(*txtPassword);
+    // Before the request and whatever its outcome: unticking the box forgets even on a failure.
+    if (chkSaveSettings->isChecked())
+        rememberCredentials(QString::fromUtf8(user), QString::fromUtf8(password));
+    else
+        forgetCredentials();
+    const std::optional<QByteArray> reply = postMailingListRequest(user, password);
+    if (!reply)
+        return false;
+    if (isSuccessStatus(replyStatus(*reply)))
+        return true;
+    ShowServerError(*reply);
+    return false;
+}
+
+bool Form1::LoadMailings() {
+    const std::optional<QByteArray> reply =
+        postMailingListRequest(trimmedText(*txtUsername), trimmedText(*txtPassword));
+    if (!reply)
+        return false;
+    if (!isSuccessStatus(replyStatus(*reply))) {
+        ShowServerError(*reply);
+        return false;
+    }
+    mailingTable = parseMailingTable(*reply);
+    showMailingNames();
+    return true;
+}
+
+QByteArray Form1::GetRecipients(QByteArray code, RecipientList type) {
+    const std::optional<QByteArray> reply = post(
+        mailingRecipientsUrl(serviceBaseAddress),
+        mailingRecipientsBody(trimmedText(*txtUsername), trimmedText(*txtPassword), code, type));
+    if (!reply)
+        return {};
+    QByteArray exportText = recipientExportText(*reply);
+    if (exportText.isEmpty())
+        ShowServerError(*reply);
+    return exportText;
+}
+
+void Form1::ShowServerError(const QByteArray& reply) {
+    if (const std::optional<QByteArray> text = serverErrorText(reply))
+        prompts.showMessage(QString::fromUtf8(*text), UserPrompts::Icon::Warning);
+}
+
+std::optional<QByteArray> Form1::postMailingListRequest(const QByteArray& user,
+                                                        const QByteArray& password) {
+    return post(listMailingsUrl(serviceBaseAddress), listMailingsBody(user, password));
+}
+
+// The reply, or nothing when the window was closed before the request ended: the click then
+// ends without a word.
+std::optional<QByteArray> Form1::post(const QByteArray& url, const QByteArray& body) {
+    if (closing)
+        return std::nullopt;
+    const BusyPointer busyPointer;
+    QByteArray reply = PostRequest(QString::fromUtf8(url), body, requestTimeoutSeconds, true);
+    if (closing)
+        return std::nullopt;
+    return reply;
+}
+
+void Form1::showMailingNames() {
+    QStringList rows;
+    rows.reserve(mailingTable.mailingCount());
+    for (qsizetype slot = 1; slot <= mailingTable.mailingCount(); ++slot)
+        rows << QString::fromUtf8(mailingTable.names[slot]);
+    lstMailingCodes->setUpdatesEnabled(false);
+    lstMailingCodes->clear();
+    lstMailingCodes->addItems(rows);
+    lstMailingCodes->setUpdatesEnabled(true);
+}
+
+int Form1::selectedRow() const {
+    const QModelIndexList selected = lstMailingCodes->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
+}
+
+void Form1::saveRecipients(const QByteArray& exportText) {
+    const std::optional<QString> path = prompts.askSaveFileName();
+    if (!path)
+        return;
+    const QString failure = saveExportFile(*path, exportFileBody(exportText));
+    if (!failure.isEmpty()) {
+        prompts.showMessage(QStringLiteral("The recipients could not be saved to \"%1\": %2")
+                                .arg(QDir::toNativeSeparators(*path), failure),
+                            UserPrompts::Icon::Warning);
+        return;
+    }
+    prompts.showMessage(QString::number(savedRecipientCount(exportText)) +
+                            QStringLiteral(" recipients were saved"),
+                        UserPrompts::Icon::Information);
 }

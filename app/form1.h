@@ -1,10 +1,15 @@
 #pragma once
 
 #include "app/picturebutton.h"
+#include "app/servicebase.h"
 #include "app/userprompts.h"
+#include "service/mailingtable.h"
+#include "service/protocol.h"
 
+#include <QByteArray>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class OutlineShape;
 class PicturePanel;
@@ -17,18 +22,27 @@ class QRadioButton;
 // The program's window: the sign-in panel, shown at start, and the mailings panel that replaces it
 // after a successful sign-in. Every control is placed at its fixed design position; each one's
 // objectName is its name below (the option buttons are "optType0" and "optType1").
+//
+// One request at a time: while a Login or Download click waits for the service, further clicks on
+// either button are ignored. Closing the window during a request ends it quietly: no message, no
+// dialog, no file.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form1(UserPrompts& prompts, QWidget* parent = nullptr);
+    // The window fills the sign-in panel from the remembered credentials before it is shown.
+    // `serviceBaseAddress` ends with "/api/"; only tests point it elsewhere.
+    explicit Form1(UserPrompts& prompts, QByteArray serviceBaseAddress = serviceBase,
+                   QWidget* parent = nullptr);
 
     // Makes an action button usable (any non-zero `Enabled`) or unusable, in its tag text and look.
     void EnableButton(PictureButton& Button, int Enabled);
 
-signals:
-    // A Login or Download click found its button usable and goes on.
-    void loginAccepted();
-    void downloadAccepted();
+    // sMailingCodes and sMailingNames: empty until the mailing list has been loaded.
+    const VeltranoService::MailingTable& mailings() const { return mailingTable; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLoginPanel();
@@ -36,11 +50,34 @@ private:
     void setTabOrderOfControls();
     void centreOnScreen();
 
+    void formLoad();
+    void inputChange();
     void cmdLoginClick();
     void cmdDownloadClick();
+    void lstMailingCodesClick();
+    void txtPasswordDblClick();
+    void txtPasswordLostFocus();
     static bool isUsable(const PictureButton& button);
 
+    bool CheckLogin();
+    bool LoadMailings();
+    QByteArray GetRecipients(QByteArray code, VeltranoService::RecipientList type);
+    void ShowServerError(const QByteArray& reply);
+
+    std::optional<QByteArray> postMailingListRequest(const QByteArray& user,
+                                                     const QByteArray& password);
+    std::optional<QByteArray> post(const QByteArray& url, const QByteArray& body);
+    void showMailingNames();
+    int selectedRow() const;
+    void saveRecipients(const QByteArray& exportText);
+
     UserPrompts& prompts;
+    const QByteArray serviceBaseAddress;
+    VeltranoService::MailingTable mailingTable;
+    // A Login or Download click is being handled; it may be waiting for the service.
+    bool clickInProgress = false;
+    // Set for good once the window has been closed: a click still unwinding must show nothing.
+    bool closing = false;
 
     PicturePanel* picLogin = nullptr;
     QLabel* Label = nullptr;

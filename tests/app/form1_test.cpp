@@ -1,6 +1,5 @@
-#include "app/form1.h"
 #include "app/servicebase.h"
-#include "tests/support/recordinguserprompts.h"
+#include "tests/app/form1fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -61,22 +60,12 @@ QStringList without(QStringList names, const QString& name) {
     return names;
 }
 
-class Form1Test : public ::testing::Test {
+class Form1Test : public Form1Fixture {
 protected:
-    Form1Test()
-        : window(prompts) {}
-
-    template <typename Control = QWidget> Control& control(const char* name) {
-        const auto found = window.findChildren<Control*>(QString::fromLatin1(name));
-        if (found.size() != 1)
-            throw std::runtime_error(std::string("no single control named ") + name);
-        return *found.front();
-    }
-
     void showActive() {
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     void showMailingsPanel() {
@@ -96,9 +85,6 @@ protected:
         }
         return visited;
     }
-
-    RecordingUserPrompts prompts;
-    Form1 window;
 };
 
 class Form1ControlTest : public Form1Test, public ::testing::WithParamInterface<ControlCase> {};
@@ -131,12 +117,12 @@ INSTANTIATE_TEST_SUITE_P(EveryControl, Form1ControlTest, ::testing::ValuesIn(con
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Test, isAFixedWindowWithOnlyACloseBoxCentredOnTheScreen) {
-    EXPECT_EQ(window.windowTitle(), "Veltrano Helper v2");
-    EXPECT_FALSE(window.windowIcon().isNull());
-    EXPECT_EQ(window.minimumSize(), QSize(576, 307));
-    EXPECT_EQ(window.maximumSize(), QSize(576, 307));
+    EXPECT_EQ(window->windowTitle(), "Veltrano Helper v2");
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(window->minimumSize(), QSize(576, 307));
+    EXPECT_EQ(window->maximumSize(), QSize(576, 307));
 
-    const Qt::WindowFlags flags = window.windowFlags();
+    const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
@@ -144,7 +130,7 @@ TEST_F(Form1Test, isAFixedWindowWithOnlyACloseBoxCentredOnTheScreen) {
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
 
     const QPoint offset =
-        window.geometry().center() - window.screen()->availableGeometry().center();
+        window->geometry().center() - window->screen()->availableGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 2);
 }
 
@@ -310,13 +296,12 @@ class EnableButtonTest : public Form1Test, public ::testing::WithParamInterface<
 TEST_P(EnableButtonTest, setsTagColourPointerAndFlagsFromAnyPriorState) {
     const EnableCase& c = GetParam();
     auto& button = control<PictureButton>(c.button);
-    button.setCustomPointer(control("imgHelp").cursor());
 
     for (const int prior : {0, -1}) {
-        window.EnableButton(button, prior);
+        window->EnableButton(button, prior);
         // Twice: a repeated call must leave the same result as one.
         for (int call = 0; call < 2; ++call) {
-            window.EnableButton(button, c.enabled);
+            window->EnableButton(button, c.enabled);
             EXPECT_EQ(button.tag(), c.usable ? "ON" : "OFF");
             EXPECT_EQ(button.stateColor(), c.usable ? 0xFF8474u : 0xFFFFFFu);
             EXPECT_EQ(button.pointerCode(), c.usable ? 99 : 0);
@@ -373,16 +358,17 @@ class ClickCheckTest : public Form1Test, public ::testing::WithParamInterface<Cl
 
 TEST_P(ClickCheckTest, onlyTheExactTagOnLetsTheClickGoOn) {
     const ClickCase& c = GetParam();
-    showActive();
     const bool download = QString(c.button) == "cmdDownload";
-    if (download)
-        showMailingsPanel();
-    int accepted = 0;
-    QObject::connect(&window, download ? &Form1::downloadAccepted : &Form1::loginAccepted,
-                     [&] { ++accepted; });
-    int otherAccepted = 0;
-    QObject::connect(&window, download ? &Form1::loginAccepted : &Form1::downloadAccepted,
-                     [&] { ++otherAccepted; });
+    const QByteArray refusal = "5\r\nrefused\r\n";
+    server.answer(recipientsPath, refusal);
+    if (download) {
+        signIn("00\r\n1\r\nA1|First\r\n");
+        clickRow(0);
+    } else {
+        typeCredentials("demo", "veltrano");
+    }
+    server.answer(listMailingsPath, refusal);
+    const qsizetype requestsBefore = server.requests().size();
 
     auto& button = control<PictureButton>(c.button);
     button.setTag(c.tag);
@@ -393,8 +379,13 @@ TEST_P(ClickCheckTest, onlyTheExactTagOnLetsTheClickGoOn) {
         QTest::keyClick(&button, Qt::Key_Space);
     }
 
-    EXPECT_EQ(accepted, c.acts ? 1 : 0);
-    EXPECT_EQ(otherAccepted, 0);
+    // An acting click sends its own request, whose refusal is then shown.
+    const QList<TestServer::Request> sent = server.requests().mid(requestsBefore);
+    ASSERT_EQ(sent.size(), c.acts ? 1 : 0);
+    if (c.acts) {
+        EXPECT_EQ(sent.front().path, download ? recipientsPath : listMailingsPath);
+    }
+    EXPECT_EQ(prompts.messages().size(), c.acts ? 1u : 0u);
     EXPECT_EQ(button.tag(), c.tag) << "a click never changes the tag";
 }
 
