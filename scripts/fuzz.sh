@@ -16,7 +16,9 @@ if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >"$work/build.log" 
     exit 1
 fi
 
+# Only this run's findings.
 findings_dir=build/fuzz/findings
+rm -rf "$findings_dir"
 mkdir -p "$findings_dir"
 targets=0
 executions=0
@@ -44,7 +46,8 @@ for source in tests/fuzz/*_fuzzer.cpp; do
     else
         findings=$((findings + 1))
         cp "$log" "$findings_dir/$target.log"
-        tail -n 40 "$log" >&2
+        # The report from the broken expectation or the sanitizer on.
+        sed -n '/expectation failed\|ERROR/,$p' "$log" | head -n 60 >&2
         input=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -n 1)
         echo "$target: $runs executions, FINDING (exit $status), input ${input:-not written}," \
             "log $findings_dir/$target.log"
