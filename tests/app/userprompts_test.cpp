@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,6 +32,13 @@ void whenDialogOpens(std::function<void(Dialog&)> answer, QWidget* under = nullp
 // Like pressing Save: QFileDialog keeps its accept() protected but overrides QDialog's.
 void accept(QFileDialog& dialog) {
     static_cast<QDialog&>(dialog).accept();
+}
+
+// Types into the name box, as a person would; selectFile() leaves a focused name box alone.
+void typeFileName(QFileDialog& dialog, const QString& name) {
+    auto* nameBox = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(nameBox, nullptr);
+    nameBox->setText(name);
 }
 
 struct MessageCase {
@@ -104,9 +112,13 @@ TEST_F(SaveDialogTest, returnsTheChosenFileWithTxtAddedToABareName) {
     };
     for (const auto& c : cases) {
         whenDialogOpens<QFileDialog>([&](QFileDialog& dialog) {
-            dialog.setDirectory(folder.path());
-            dialog.selectFile(c.typed);
+            typeFileName(dialog, inFolder(c.typed));
             accept(dialog);
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "the dialog did not take " << c.typed.toStdString() << ": "
+                              << dialog.selectedFiles().join(',').toStdString();
+                dialog.reject();
+            }
         });
         EXPECT_EQ(prompts.askSaveFileName(), inFolder(c.chosen)) << c.typed.toStdString();
     }
@@ -131,7 +143,7 @@ TEST_F(SaveDialogTest, asksBeforeReplacingAnExistingFile) {
                         QTimer::singleShot(0, &dialog, &QDialog::reject);
                 },
                 &dialog);
-            dialog.selectFile(existing);
+            typeFileName(dialog, existing);
             accept(dialog);
         });
         const std::optional<QString> chosen = prompts.askSaveFileName();
