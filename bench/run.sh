@@ -20,8 +20,8 @@ base="http://127.0.0.1:$port/api/"
 # The program's service address is fixed when it is built, so this build points it at the bench
 # server.
 cmake --preset default -B "$build" -DVELTRANO_SERVICE_BASE="$base" >/dev/null
-cmake --build "$build" -j2 --target bench-server bench-export bench-wait bench-start-app \
-    bench-start-bare >/dev/null
+cmake --build "$build" -j2 --target bench-server bench-export bench-wait bench-mailings \
+    bench-start-app bench-start-bare >/dev/null
 bin="$build/bench"
 
 work=$(mktemp -d)
@@ -132,6 +132,30 @@ for _ in 1 2 3; do
 done
 echo "waiting 5 s on a silent service: $(summary %.2f "${shares[@]}") % of one core"
 goal "waiting % of one core" "$(median "${shares[@]}")" 2
+
+# --- 3. a long mailing list ----------------------------------------------------------------------
+
+# field NAME LINE: the number after NAME in a line of "name value" pairs.
+field() { awk -v n="$1" '{ for (i = 1; i < NF; i++) if ($i == n) print $(i + 1) }' <<<"$2"; }
+
+fills=() shown=() paints=()
+for run in $(seq 0 "$pairs"); do
+    if ! line=$("$bin/bench-mailings"); then
+        missed+=("mailing list not shown")
+        break
+    fi
+    [ "$run" -eq 0 ] && continue # warm-up
+    fills+=("$(field loadmailings "$line")")
+    # From the start of LoadMailings to the end of the list's first paint.
+    shown+=("$(awk -v s="$(field switched "$line")" -v p="$(field shown "$line")" \
+        'BEGIN { printf "%.4f", s + p }')")
+    paints+=("$(field shown "$line")")
+done
+if [ ${#shown[@]} -gt 0 ]; then
+    echo "mailing list of $mailings: LoadMailings fills it in $(summary %.3f "${fills[@]}") s," \
+        "shown after $(summary %.3f "${shown[@]}") s (first paint $(summary %.3f "${paints[@]}") s)"
+    goal "$mailings mailings shown, s" "$(median "${shown[@]}")" 0.3
+fi
 
 # --- 4. start-up against a bare Qt window --------------------------------------------------------
 
