@@ -44,6 +44,9 @@ for _ in $(seq 50); do
     curl -s -o /dev/null --data 'l=bench&p=bench' "${base}listmailings.php" && break
     sleep 0.2
 done
+# Another program on the port would answer in its place.
+sleep 0.2
+kill -0 "$server_pid" 2>/dev/null || { echo "bench-server did not start" >&2; exit 1; }
 
 # --- helpers -------------------------------------------------------------------------------------
 
