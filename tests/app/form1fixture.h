@@ -118,13 +118,14 @@ protected:
     }
 
     // Runs `step` once, from the event loop, as soon as a request of the window waits for its
-    // reply, and keeps the returned timer until the test ends.
+    // reply and the server holds it. The timer lives until the test ends.
     void whileRequestWaits(std::function<void()> step) {
         auto timer = std::make_unique<QTimer>();
         timer->setInterval(5);
         QObject::connect(timer.get(), &QTimer::timeout, timer.get(),
-                         [timer = timer.get(), step = std::move(step)] {
-                             if (!requestPending())
+                         [this, timer = timer.get(), step = std::move(step),
+                          requestsBefore = server.requests().size()] {
+                             if (!requestPending() || server.requests().size() == requestsBefore)
                                  return;
                              timer->stop();
                              step();
