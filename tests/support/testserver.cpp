@@ -13,10 +13,10 @@
 namespace {
 
 struct Script {
-    enum class Kind { Answer, Quiet, CloseMidBody };
+    enum class Kind { Answer, Quiet, CloseMidBody, Redirect };
     Kind kind = Kind::Answer;
     int status = 200;
-    std::string body;
+    std::string body; // the Location of a redirect
     std::chrono::milliseconds delay{0};
     std::deque<std::string> laterBodies; // for the requests after this one, in turn
 };
@@ -96,6 +96,9 @@ void TestServer::Impl::handle(const httplib::Request& request, httplib::Response
     case Script::Kind::CloseMidBody:
         sendHalfThenDrop(response, script.body);
         break;
+    case Script::Kind::Redirect:
+        response.set_redirect(script.body, script.status);
+        break;
     case Script::Kind::Answer:
         if (waitUnlessStopped(script.delay)) {
             response.status = script.status;
@@ -169,6 +172,10 @@ void TestServer::stayQuiet(const QByteArray& path) {
 
 void TestServer::closeMidBody(const QByteArray& path, const QByteArray& body) {
     impl->set(path, {Script::Kind::CloseMidBody, 200, body.toStdString(), {}, {}});
+}
+
+void TestServer::redirect(const QByteArray& path, const QByteArray& location, int status) {
+    impl->set(path, {Script::Kind::Redirect, status, location.toStdString(), {}, {}});
 }
 
 QList<TestServer::Request> TestServer::requests() const {

@@ -40,6 +40,8 @@ public:
     void stayQuiet(const QByteArray& path);
     // Announces the whole body's length, sends its first half and closes the connection.
     void closeMidBody(const QByteArray& path, const QByteArray& body);
+    // Answers with the redirect status and a Location header naming location, and no body.
+    void redirect(const QByteArray& path, const QByteArray& location, int status = 302);
 
     QList<Request> requests() const;
 

@@ -1,0 +1,109 @@
+#include "tests/support/faultservers.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads until the blank line that ends the request head, the peer closes, or a limit is reached.
+void readRequestHead(int connection) {
+    std::string head;
+    char buffer[4096];
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 64 * 1024) {
+        const ssize_t received = recv(connection, buffer, sizeof buffer, 0);
+        if (received <= 0)
+            return;
+        head.append(buffer, size_t(received));
+    }
+}
+
+// A zero linger time makes close() send RST and drop whatever is still unsent or unread.
+void resetConnection(int connection) {
+    const linger abortive{1, 0};
+    setsockopt(connection, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    close(connection);
+}
+
+} // namespace
+
+ResettingServer::ResettingServer() {
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener, 8) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener >= 0)
+            close(listener);
+        throw std::runtime_error("the resetting server cannot listen on 127.0.0.1");
+    }
+    port = ntohs(address.sin_port);
+    thread = std::thread([this] { serve(); });
+}
+
+ResettingServer::~ResettingServer() {
+    // Wakes the blocked accept(), which then fails and ends the loop.
+    shutdown(listener, SHUT_RDWR);
+    thread.join();
+    close(listener);
+}
+
+QString ResettingServer::url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port) + path;
+}
+
+void ResettingServer::serve() {
+    for (;;) {
+        const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return;
+        ++accepted;
+        readRequestHead(connection);
+        resetConnection(connection);
+    }
+}
+
+struct UntrustedTlsServer::Impl {
+    httplib::SSLServer server{VELTRANO_TEST_TLS_DIR "/selfsigned.crt",
+                              VELTRANO_TEST_TLS_DIR "/selfsigned.key"};
+    std::thread thread;
+    int port = 0;
+    std::atomic<int> requests{0};
+};
+
+UntrustedTlsServer::UntrustedTlsServer()
+    : impl(std::make_unique<Impl>()) {
+    if (!impl->server.is_valid())
+        throw std::runtime_error("the TLS test server cannot load " VELTRANO_TEST_TLS_DIR);
+    impl->server.Post(".*", [this](const httplib::Request&, httplib::Response& response) {
+        ++impl->requests;
+        response.set_content("00\r\n1\r\nA|Through untrusted TLS\r\n", "text/plain");
+    });
+    impl->port = impl->server.bind_to_any_port("127.0.0.1");
+    if (impl->port <= 0)
+        throw std::runtime_error("the TLS test server cannot listen on 127.0.0.1");
+    impl->thread = std::thread([this] { impl->server.listen_after_bind(); });
+    // stop() is only heard once the accept loop runs.
+    while (!impl->server.is_running())
+        std::this_thread::yield();
+}
+
+UntrustedTlsServer::~UntrustedTlsServer() {
+    impl->server.stop();
+    impl->thread.join();
+}
+
+QString UntrustedTlsServer::url(const QString& path) const {
+    return QStringLiteral("https://127.0.0.1:%1/").arg(impl->port) + path;
+}
+
+int UntrustedTlsServer::requests() const {
+    return impl->requests;
+}
