@@ -306,8 +306,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-// Sign-in, mailing list and recipient export
-// -------------------------------------------------------
+// Sign-in, mailing list and recipient export ------------------------------------------------------
 
 bool Form1::CheckLogin() {
     const QByteArray user = trimmedText(*txtUsername);
