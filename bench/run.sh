@@ -27,7 +27,9 @@ bin="$build/bench"
 work=$(mktemp -d)
 server_pid=
 stop() {
-    if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true; fi
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap stop EXIT
