@@ -73,7 +73,8 @@ measure() {
     /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
     local end=$EPOCHREALTIME
     seconds=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }')
-    cpu=$(awk -F': ' '/User time|System time/ { t += $2 } END { printf "%.2f", t }' "$work/time.txt")
+    cpu=$(awk -F': ' '/User time|System time/ { t += $2 } END { printf "%.2f", t }' \
+        "$work/time.txt")
     rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
 }
 
