@@ -1,0 +1,346 @@
+// Faults of the service, of the bytes it sends and of the disk, as the user meets them in the
+// window: one clear message, and nothing typed, remembered or saved before is lost.
+#include "service/protocol.h"
+#include "tests/app/form1fixture.h"
+#include "tests/support/faultservers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Message = RecordingUserPrompts::Message;
+using Icon = UserPrompts::Icon;
+
+const QString genericFailure = QString::fromLatin1(VeltranoService::genericFailureText);
+const QByteArray tenMegabytes(10 * 1024 * 1024, 'x');
+
+// All of a string literal's bytes, NULs included.
+template <std::size_t N> QByteArray bytes(const char (&literal)[N]) {
+    return QByteArray(literal, N - 1);
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& contents) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() &&
+           file.flush();
+}
+
+// Public, so that the fault tables can script the servers.
+class Form1FaultTest : public Form1Fixture {
+public:
+    // Opens the window anew, talking to the service at `base` (ends with "api/").
+    void talkTo(const QString& base) {
+        window = std::make_unique<Form1>(prompts, base.toUtf8());
+        window->show();
+    }
+
+    TestServer& service() { return server; }
+
+    ResettingServer resetting;
+    UntrustedTlsServer untrustedTls;
+};
+
+// Sign-in -------------------------------------------------------------------------------------
+
+struct SignInFault {
+    const char* name;
+    // Scripts the fault and gives the service base address the window talks to.
+    std::function<QString(Form1FaultTest&)> arrange;
+    QString message;
+};
+
+void PrintTo(const SignInFault& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Form1SignInFaultTest : public Form1FaultTest,
+                             public ::testing::WithParamInterface<SignInFault> {};
+
+TEST_P(Form1SignInFaultTest, showsOneWarningAndKeepsTheSignInPanelAsTyped) {
+    talkTo(GetParam().arrange(*this));
+    typeCredentials("demo", "veltrano");
+
+    click(cmdLogin());
+    EXPECT_EQ(prompts.messages(), std::vector<Message>({{GetParam().message, Icon::Warning}}));
+    EXPECT_FALSE(showsMailingsPanel());
+    EXPECT_TRUE(control("picLogin").isVisible());
+    EXPECT_EQ(txtUsername().text(), "demo");
+    EXPECT_EQ(txtPassword().text(), "veltrano");
+    EXPECT_EQ(cmdLogin().tag(), "ON") << "Login stays usable for another try";
+    EXPECT_EQ(untrustedTls.requests(), 0) << "nothing is sent over an untrusted connection";
+}
+
+QString scripted(Form1FaultTest& t, const std::function<void(TestServer&)>& script) {
+    script(t.service());
+    return t.service().url("api/");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Form1SignInFaultTest,
+    ::testing::Values(
+        SignInFault{"connectionReset", [](Form1FaultTest& t) { return t.resetting.url("api/"); },
+                    genericFailure},
+        SignInFault{"closedMidBody",
+                    [](Form1FaultTest& t) {
+                        return scripted(t, [](TestServer& s) {
+                            s.closeMidBody(listMailingsPath, "00\r\n1\r\nA|" + tenMegabytes);
+                        });
+                    },
+                    genericFailure},
+        // An error status is still the service's answer: its body says what went wrong.
+        SignInFault{"http500WithServiceMessage",
+                    [](Form1FaultTest& t) {
+                        return scripted(t, [](TestServer& s) {
+                            s.answer(listMailingsPath, "9\r\nService under maintenance\r\n", 500);
+                        });
+                    },
+                    QStringLiteral("\nService under maintenance")},
+        SignInFault{"http404Page",
+                    [](Form1FaultTest& t) {
+                        return scripted(t, [](TestServer& s) {
+                            s.answer(listMailingsPath, "<html><h1>Not Found</h1></html>", 404);
+                        });
+                    },
+                    genericFailure},
+        // Followed, the redirect would sign in at the place it names.
+        SignInFault{"redirect",
+                    [](Form1FaultTest& t) {
+                        return scripted(t, [](TestServer& s) {
+                            s.redirect(listMailingsPath, "/api/moved.php");
+                            s.answer("/api/moved.php", "00\r\n1\r\nA|Moved\r\n");
+                        });
+                    },
+                    genericFailure},
+        SignInFault{"untrustedCertificate",
+                    [](Form1FaultTest& t) { return t.untrustedTls.url("api/"); }, genericFailure},
+        SignInFault{"tenMegabyteSingleLine",
+                    [](Form1FaultTest& t) {
+                        return scripted(
+                            t, [](TestServer& s) { s.answer(listMailingsPath, tenMegabytes); });
+                    },
+                    genericFailure}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes as the service sends them ---------------------------------------------------------------
+
+class Form1ServiceBytesTest : public Form1FaultTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QTemporaryDir folder;
+    const QString target = folder.filePath("recipients.txt");
+};
+
+TEST_F(Form1ServiceBytesTest, namesWithNulAndInvalidUtf8AreListedAndDrawn) {
+    const QByteArray names[] = {bytes("Nul\0inside"), "Bad \xFF\xFE bytes", "Cut \xC3", "\xE2\x82"};
+    QByteArray reply = "00\r\n4\r\n";
+    for (const QByteArray& name : names)
+        reply += "C|" + name + "\r\n";
+
+    signIn(reply);
+    ASSERT_EQ(lstMailingCodes().count(), 4);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(lstMailingCodes().item(row)->text(), QString::fromUtf8(names[row])) << row;
+    EXPECT_FALSE(window->grab().isNull());
+    EXPECT_TRUE(prompts.messages().empty());
+}
+
+TEST_F(Form1ServiceBytesTest, recipientsReachTheFileByteForByte) {
+    struct Case {
+        const char* name;
+        QByteArray recipients; // as sent, every line ended by CR LF
+    };
+    const Case cases[] = {
+        {"nul bytes", bytes("a\0b@example.com\r\n\0\r\n")},
+        {"invalid utf-8", "\xFF\xFE@example.com\r\nJ\xF6rg@example.com\r\ncut\xC3\r\n"},
+        {"ten megabyte line", tenMegabytes + "\r\n"},
+    };
+    signIn("00\r\n1\r\nA|First\r\n");
+    clickRow(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answer(recipientsPath, "00\r\n1\r\n" + c.recipients);
+        prompts.answerSaveWith(target);
+        click(cmdDownload());
+        // The reply's last, empty line and the file's own final line break follow.
+        EXPECT_TRUE(contentsOf(target) == c.recipients + "\r\n") << "the file differs";
+    }
+}
+
+// Download and export file ----------------------------------------------------------------------
+
+// Signed in with one mailing selected; an earlier export sits where the save dialog points.
+class Form1DownloadFaultTest : public Form1ServiceBytesTest {
+protected:
+    void SetUp() override {
+        Form1ServiceBytesTest::SetUp();
+        signIn("00\r\n1\r\nA|First\r\n");
+        clickRow(0);
+    }
+
+    void keepAnOldExportAt(const QString& path) { ASSERT_TRUE(writeFile(path, oldExport)); }
+
+    void download(const QString& path) {
+        prompts.answerSaveWith(path);
+        click(cmdDownload());
+    }
+
+    const QByteArray oldExport = "old@example.com\r\n\r\n";
+    const QByteArray recipients = "00\r\n2\r\nnew@example.com\r\nother@example.com\r\n";
+};
+
+TEST_F(Form1DownloadFaultTest, aFailedRequestAsksNothingAndKeepsTheOldFile) {
+    struct Case {
+        const char* name;
+        std::function<void(TestServer&)> script;
+        QString message;
+    };
+    const Case cases[] = {
+        {"closedMidBody",
+         [&](TestServer& s) { s.closeMidBody(recipientsPath, recipients + tenMegabytes); },
+         genericFailure},
+        {"http500Page",
+         [](TestServer& s) { s.answer(recipientsPath, "<h1>Internal Server Error</h1>", 500); },
+         genericFailure},
+        {"redirect",
+         [&](TestServer& s) {
+             s.redirect(recipientsPath, "/api/moved.php");
+             s.answer("/api/moved.php", recipients);
+         },
+         genericFailure},
+    };
+    keepAnOldExportAt(target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script(server);
+        const std::size_t shownBefore = prompts.messages().size();
+        download(target);
+        ASSERT_EQ(prompts.messages().size(), shownBefore + 1);
+        EXPECT_EQ(prompts.messages().back(), (Message{c.message, Icon::Warning}));
+        EXPECT_EQ(prompts.saveRequests(), 0u) << "no save dialog after a failed request";
+        EXPECT_EQ(contentsOf(target), oldExport);
+        EXPECT_TRUE(showsMailingsPanel());
+    }
+}
+
+// Mounts made here live in a mount namespace of this test's thread alone: they vanish with the
+// process and are never seen by the machine's other processes. Needs root (CAP_SYS_ADMIN).
+QString enterPrivateMountNamespace() {
+    static const QString failure = []() -> QString {
+        if (unshare(CLONE_NEWNS) != 0)
+            return QStringLiteral("unshare(CLONE_NEWNS): ") +
+                   QString::fromLocal8Bit(strerror(errno));
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("making / private: ") + QString::fromLocal8Bit(strerror(errno));
+        return {};
+    }();
+    return failure;
+}
+
+// A mount over a folder of the test, undone when the test ends.
+class Mount {
+public:
+    // `ok()` tells whether it took; `error()` why not.
+    Mount(const QString& source, const QString& folder, const char* type, unsigned long flags,
+          const char* options = nullptr)
+        : folder(folder.toLocal8Bit()) {
+        if (mount(source.toLocal8Bit().constData(), this->folder.constData(), type, flags,
+                  options) != 0)
+            failure = QString::fromLocal8Bit(strerror(errno));
+    }
+    ~Mount() {
+        if (ok())
+            umount2(folder.constData(), MNT_DETACH);
+    }
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
+
+    bool ok() const { return failure.isEmpty(); }
+    const QString& error() const { return failure; }
+
+private:
+    QByteArray folder;
+    QString failure;
+};
+
+// A folder that refuses every write, for root too: bound onto itself, then remounted read-only.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder)
+        : bound(folder, folder, nullptr, MS_BIND) {
+        if (bound.ok())
+            readOnly.emplace(QString(), folder, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY);
+    }
+    QString error() const {
+        return !bound.ok() ? bound.error() : readOnly->ok() ? QString() : readOnly->error();
+    }
+
+private:
+    Mount bound;
+    std::optional<Mount> readOnly;
+};
+
+TEST_F(Form1DownloadFaultTest, anExportThatCannotBeWrittenWarnsAndKeepsTheOldFile) {
+    if (const QString failure = enterPrivateMountNamespace(); !failure.isEmpty())
+        GTEST_SKIP() << "needs root with CAP_SYS_ADMIN to mount: " << failure.toStdString();
+    const QString readOnly = folder.filePath("read-only");
+    const QString full = folder.filePath("full");
+    ASSERT_TRUE(QDir().mkpath(readOnly) && QDir().mkpath(full));
+    keepAnOldExportAt(readOnly + "/recipients.txt");
+    const ReadOnlyFolder readOnlyMount(readOnly);
+    ASSERT_EQ(readOnlyMount.error(), QString()) << "read-only bind mount";
+    // Room for the old export, not for the new one.
+    const Mount fullDisk("tmpfs", full, "tmpfs", 0, "size=16k");
+    ASSERT_TRUE(fullDisk.ok()) << "tmpfs: " << fullDisk.error().toStdString();
+    keepAnOldExportAt(full + "/recipients.txt");
+    server.answer(recipientsPath, recipients + QByteArray(64 * 1024, 'r'));
+
+    struct Case {
+        const char* name;
+        QString path;
+        bool oldFile;
+    };
+    const Case cases[] = {
+        {"read-only folder", readOnly + "/recipients.txt", true},
+        {"missing folder", folder.filePath("missing/recipients.txt"), false},
+        {"full disk", full + "/recipients.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t shownBefore = prompts.messages().size();
+        download(c.path);
+        ASSERT_EQ(prompts.messages().size(), shownBefore + 1);
+        const Message& shown = prompts.messages().back();
+        const QString prefix = "The recipients could not be saved to \"" + c.path + "\": ";
+        EXPECT_TRUE(shown.text.startsWith(prefix) && shown.text.size() > prefix.size())
+            << shown.text.toStdString();
+        EXPECT_EQ(shown.icon, Icon::Warning);
+        const QFileInfo file(c.path);
+        EXPECT_EQ(contentsOf(c.path), c.oldFile ? oldExport : "<missing>");
+        EXPECT_EQ(QDir(file.path()).entryList(QDir::Files | QDir::Hidden),
+                  c.oldFile ? QStringList("recipients.txt") : QStringList())
+            << "no half-written file left behind";
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("missing"))) << "no folder is made";
+}
+
+} // namespace
