@@ -61,8 +61,6 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
     // Qt's own gzip decoding takes tens of seconds on a reply of tens of megabytes.
     request.setRawHeader("Accept-Encoding", "identity");
     addHeaders(request, headers);
-    received.clear();
-    readPosition = 0;
     reply.reset(manager.sendCustomRequest(request, verb.toLatin1(), body));
     // Queued, because some failures finish the reply inside sendCustomRequest() or abort().
     connect(reply.get(), &QNetworkReply::finished, this, &NetworkTransfer::reportOutcome,
@@ -74,19 +72,17 @@ void NetworkTransfer::reportOutcome() {
         emit stateChanged(StateError);
         return;
     }
-    // Taken whole: reading the reply itself 1024 bytes at a time is slow for large bodies.
-    received = reply->readAll();
     emit stateChanged(StateResponseCompleted);
 }
 
+// Pieces come straight from the reply's buffer: copying the whole body out first would hold a
+// large reply in memory twice.
 QByteArray NetworkTransfer::getChunk(int maxSize) {
-    const QByteArray piece = received.mid(readPosition, std::max(maxSize, 0));
-    readPosition += piece.size();
-    return piece;
+    return reply ? reply->read(std::max(maxSize, 0)) : QByteArray();
 }
 
 qint64 NetworkTransfer::bytesAvailable() const {
-    return received.size() - readPosition;
+    return reply ? reply->bytesAvailable() : 0;
 }
 
 QString NetworkTransfer::responseInfo() const {
@@ -98,8 +94,6 @@ qint32 NetworkTransfer::responseCode() const {
 }
 
 void NetworkTransfer::abort() {
-    received.clear();
-    readPosition = 0;
     if (reply && reply->isRunning())
         reply->abort();
 }

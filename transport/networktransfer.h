@@ -28,7 +28,5 @@ private:
 
     QNetworkAccessManager manager;
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply;
-    QByteArray received;
-    qsizetype readPosition = 0;
     qint32 timeoutSeconds = 0;
 };
