@@ -11,5 +11,12 @@ bash scripts/fuzz.sh 10 || fuzz_status=$?
 # The Qt-free settings tests built for Windows and run under Wine; likewise.
 windows_status=0
 bash scripts/test-windows.sh || windows_status=$?
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any error or leak
+# of ours fails the run (tests/lsan.supp lists the system libraries' own leaks); likewise.
+asan_status=0
+{ cmake --preset asan && cmake --build --preset asan &&
+    bash scripts/with-secret-service.sh ctest --preset asan; } || asan_status=$?
 bash scripts/with-secret-service.sh ctest --preset default
-exit $((fuzz_status != 0 ? fuzz_status : windows_status))
+for status in "$fuzz_status" "$windows_status" "$asan_status"; do
+    [ "$status" -eq 0 ] || exit "$status"
+done
