@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLockFile>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -33,21 +32,14 @@ inline void PrintTo(const RecordingUserPrompts::Message& message, std::ostream* 
     PrintTo(message.text, out);
 }
 
-// Every test process that CTest runs side by side shares the program's one credential-store entry,
-// and the window reads it at start: take turns with the credential store tests and leave it empty.
-class CredentialStoreTurn {
+// The window reads the program's one credential-store entry at start: every test starts and ends
+// with nothing remembered. CTest runs the programs that use the entry one at a time.
+class ForgottenCredentials {
 public:
-    CredentialStoreTurn() {
-        if (!turn.lock())
-            throw std::runtime_error("cannot lock " + turn.fileName().toStdString());
-        forgetCredentials();
-    }
-    ~CredentialStoreTurn() { forgetCredentials(); }
-    CredentialStoreTurn(const CredentialStoreTurn&) = delete;
-    CredentialStoreTurn& operator=(const CredentialStoreTurn&) = delete;
-
-private:
-    QLockFile turn{QDir::tempPath() + "/veltrano-credentialstore-tests.lock"};
+    ForgottenCredentials() { forgetCredentials(); }
+    ~ForgottenCredentials() { forgetCredentials(); }
+    ForgottenCredentials(const ForgottenCredentials&) = delete;
+    ForgottenCredentials& operator=(const ForgottenCredentials&) = delete;
 };
 
 inline const QByteArray listMailingsPath = "/api/listmailings.php";
@@ -134,7 +126,7 @@ protected:
         waitTimers.push_back(std::move(timer));
     }
 
-    CredentialStoreTurn credentialTurn;
+    ForgottenCredentials forgottenCredentials;
     TestServer server;
     RecordingUserPrompts prompts;
     std::unique_ptr<Form1> window;
