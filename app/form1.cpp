@@ -191,6 +191,8 @@ void Form1::buildMailingsPanel() {
     lstMailingCodes->setStyleSheet(boxStyle);
     lstMailingCodes->setSelectionMode(QAbstractItemView::SingleSelection);
     lstMailingCodes->setSortingEnabled(false);
+    // Every row is one line of text, so a list of 100,000 mailings need not measure each row.
+    lstMailingCodes->setUniformItemSizes(true);
     lstMailingCodes->setAccessibleName(QStringLiteral("Select a mailing"));
 
     Shape2 = place(new OutlineShape(panelColor, picMailings), "Shape2", QRect(444, 36, 114, 47));
