@@ -1,0 +1,120 @@
+// A remembered password is kept by the credential store alone: no file of the user's, no message
+// and no log line holds it in the clear.
+#include "tests/app/form1fixture.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Distinct enough that no other text holds it by chance; with characters that form encoding and
+// the registry's environment expansion treat specially.
+const QString password = QStringLiteral("Pw&=+%PATH%\u00E7-7f3a9");
+
+// The password in every encoding a careless store or log might use.
+QList<QByteArray> passwordForms() {
+    return {password.toUtf8(), password.toLatin1(),
+            QByteArray(reinterpret_cast<const char*>(password.utf16()), password.size() * 2),
+            QUrl::toPercentEncoding(password), password.toUtf8().toBase64()};
+}
+
+bool holdsPassword(const QByteArray& bytes) {
+    for (const QByteArray& form : passwordForms()) {
+        if (bytes.contains(form))
+            return true;
+    }
+    return false;
+}
+
+// The files under `folder` that hold the password, hidden ones included.
+QStringList filesHoldingPassword(const QString& folder) {
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && holdsPassword(file.readAll()))
+            found << file.fileName();
+    }
+    return found;
+}
+
+// Everything the process logs through Qt and writes to its standard error while this lives.
+class CapturedOutput {
+public:
+    CapturedOutput() {
+        sink = &logged;
+        previousHandler = qInstallMessageHandler(&record);
+        std::fflush(stderr);
+        savedStderr = dup(STDERR_FILENO);
+        if (!stderrFile.open() || savedStderr < 0 || dup2(stderrFile.handle(), STDERR_FILENO) < 0)
+            throw std::runtime_error("cannot capture the standard error");
+    }
+    ~CapturedOutput() {
+        std::fflush(stderr);
+        dup2(savedStderr, STDERR_FILENO);
+        close(savedStderr);
+        qInstallMessageHandler(previousHandler);
+        sink = nullptr;
+    }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    QByteArray text() {
+        std::fflush(stderr);
+        stderrFile.seek(0);
+        return logged + stderrFile.readAll();
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (sink)
+            *sink += message.toUtf8() + '\n';
+    }
+
+    static inline QByteArray* sink = nullptr;
+    QByteArray logged;
+    QtMessageHandler previousHandler = nullptr;
+    QTemporaryFile stderrFile;
+    int savedStderr = -1;
+};
+
+using Form1SecretsTest = Form1Fixture;
+
+TEST_F(Form1SecretsTest, aRememberedPasswordIsNowhereInTheClear) {
+    CapturedOutput output;
+    server.answerInTurn(listMailingsPath,
+                        {"7\r\nWrong user name or password\r\n", "00\r\n1\r\nA|First\r\n"});
+    typeCredentials("demo", password);
+    chkSaveSettings().setChecked(true);
+    click(cmdLogin()); // refused, and remembered all the same
+    click(cmdLogin());
+    ASSERT_TRUE(showsMailingsPanel());
+
+    restart();
+    ASSERT_EQ(txtPassword().text(), password) << "the password was not remembered";
+    window.reset();
+
+    const QString store =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + "/veltrano-helper/registry.sqlite3";
+    QFile storeFile(store);
+    ASSERT_TRUE(storeFile.open(QIODevice::ReadOnly))
+        << "no registry store at " << store.toStdString();
+    ASSERT_TRUE(storeFile.readAll().contains("demo")) << "the user name is remembered in the store";
+    EXPECT_EQ(filesHoldingPassword(QDir::homePath()), QStringList());
+    // The keyring of the private Secret Service that the test run starts keeps it encrypted.
+    if (const QString keyring = qEnvironmentVariable("KEYRING_HOME"); !keyring.isEmpty()) {
+        EXPECT_EQ(filesHoldingPassword(keyring), QStringList());
+    }
+
+    for (const RecordingUserPrompts::Message& message : prompts.messages())
+        EXPECT_FALSE(holdsPassword(message.text.toUtf8())) << message.text.toStdString();
+    EXPECT_FALSE(holdsPassword(output.text())) << output.text().toStdString();
+}
+
+} // namespace
