@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -341,6 +343,27 @@ TEST_F(Form1DownloadFaultTest, anExportThatCannotBeWrittenWarnsAndKeepsTheOldFil
             << "no half-written file left behind";
     }
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("missing"))) << "no folder is made";
+}
+
+// Settings ------------------------------------------------------------------------------------
+
+TEST_F(Form1FaultTest, twoInstancesRememberingAtOnceLeaveOneWholeUserNameAndPassword) {
+    const QStringList users = {"alice", "bob"};
+    const QStringList passwords = {"alice-Secret-1", "bob-Secret-2"};
+    // Each shares this test's home and Secret Service, as two instances of one user do.
+    std::array<QProcess, 2> instances;
+    for (std::size_t i = 0; i < instances.size(); ++i)
+        instances[i].start(VELTRANO_REMEMBER_INSTANCE, {users[i], passwords[i], "25"});
+    for (QProcess& instance : instances) {
+        ASSERT_TRUE(instance.waitForFinished(120'000)) << "an instance hangs";
+        EXPECT_EQ(instance.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(instance.exitCode(), 0) << instance.readAllStandardError().toStdString();
+    }
+
+    restart();
+    EXPECT_TRUE(users.contains(txtUsername().text())) << txtUsername().text().toStdString();
+    EXPECT_TRUE(passwords.contains(txtPassword().text())) << "the password was lost";
+    EXPECT_TRUE(chkSaveSettings().isChecked());
 }
 
 } // namespace
