@@ -2,6 +2,8 @@
 // bench/run.sh. The mailing list holds MAILINGS mailings; a recipients request gets as many
 // recipients as its mailing code says, so one server serves every size. It runs until SIGINT or
 // SIGTERM.
+#include "tools/demo-service/demoservice.h"
+
 #include <httplib.h>
 
 #include <csignal>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -86,15 +87,6 @@ long parseCount(const std::string& text) {
     }
 }
 
-sigset_t blockStopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    return signals;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -105,7 +97,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     // Blocked before any thread starts, so that only the main thread takes them.
-    const sigset_t stopSignals = blockStopSignals();
+    const sigset_t stopSignals = DemoService::blockStopSignals();
 
     const Body mailingList = mailingsReply(mailings);
     RecipientReplies recipients;
@@ -126,10 +118,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "bench-server: cannot listen on 127.0.0.1:%ld\n", port);
         return 1;
     }
-    std::thread serving([&server] { server.listen_after_bind(); });
+    const DemoService::ServingThread serving(server, int(port));
     int received = 0;
     sigwait(&stopSignals, &received);
-    server.stop();
-    serving.join();
     return 0;
 }

@@ -116,4 +116,13 @@ ServingThread::~ServingThread() {
     m_thread.join();
 }
 
+sigset_t blockStopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
 } // namespace DemoService

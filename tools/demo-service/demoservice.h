@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <thread>
 
 namespace httplib {
@@ -14,6 +15,10 @@ inline constexpr char demoPassword[] = "veltrano";
 
 // Serves "/" and the two service endpoints under "/api/" from a small built-in data set.
 void addRoutes(httplib::Server& server);
+
+// Blocks SIGINT and SIGTERM in the calling thread; call it before any thread starts, so that every
+// thread inherits the mask and the caller can take the signals with sigwait() and stop normally.
+sigset_t blockStopSignals();
 
 // Serves an already bound server on its own thread until destroyed. The constructor returns once
 // the server answers requests: a stop() that came before the server started listening would be

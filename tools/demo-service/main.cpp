@@ -19,16 +19,6 @@ int parsePort(const char* text) {
     }
 }
 
-// Signals are taken synchronously by the main thread, so the server can be stopped normally.
-sigset_t blockStopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    return signals;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -38,7 +28,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     // Blocked before any thread starts, so every server thread inherits the mask.
-    const sigset_t stopSignals = blockStopSignals();
+    const sigset_t stopSignals = DemoService::blockStopSignals();
 
     httplib::Server server;
     DemoService::addRoutes(server);
