@@ -14,11 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <sched.h>
 #include <sys/mount.h>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -289,16 +286,15 @@ class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(const QString& folder)
         : bound(folder, folder, nullptr, MS_BIND) {
-        if (bound.ok())
-            readOnly.emplace(QString(), folder, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY);
+        if (bound.ok() && mount(nullptr, folder.toLocal8Bit().constData(), nullptr,
+                                MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            failure = QString::fromLocal8Bit(strerror(errno));
     }
-    QString error() const {
-        return !bound.ok() ? bound.error() : readOnly->ok() ? QString() : readOnly->error();
-    }
+    QString error() const { return bound.ok() ? failure : bound.error(); }
 
 private:
     Mount bound;
-    std::optional<Mount> readOnly;
+    QString failure;
 };
 
 TEST_F(Form1DownloadFaultTest, anExportThatCannotBeWrittenWarnsAndKeepsTheOldFile) {
