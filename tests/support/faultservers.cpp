@@ -6,12 +6,16 @@
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
 // Reads until the blank line that ends the request head, the peer closes, or a limit is reached.
+// A client that sends nothing is given up on after a while, so the server can always stop.
 void readRequestHead(int connection) {
+    const timeval patience{5, 0};
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     std::string head;
     char buffer[4096];
     while (head.find("\r\n\r\n") == std::string::npos && head.size() < 64 * 1024) {
