@@ -18,10 +18,14 @@ cRegistry settingRegistry(const std::string& sAppName, const std::string& sSecti
 
 void SaveUserSetting(const std::string& sAppName, const std::string& sSection,
                      const std::string& sKey, const std::string& sSetting) noexcept {
-    try {
-        settingRegistry(sAppName, sSection, sKey).Value(sSetting);
-    } catch (...) {
-        // A setting that cannot be stored is simply not remembered.
+    // The write that finds the store damaged sets it aside and fails; the second try goes into a
+    // fresh store. Any other failure fails again, and the setting is simply not remembered.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            settingRegistry(sAppName, sSection, sKey).Value(sSetting);
+            return;
+        } catch (...) {
+        }
     }
 }
 

@@ -362,4 +362,24 @@ TEST_F(Form1FaultTest, twoInstancesRememberingAtOnceLeaveOneWholeUserNameAndPass
     EXPECT_TRUE(chkSaveSettings().isChecked());
 }
 
+TEST_F(Form1FaultTest, aDamagedStoreStartsEmptyAndTheNextSignInIsRememberedWhole) {
+    rememberCredentials("before", "before-Secret");
+    const QString store =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + "/veltrano-helper/registry.sqlite3";
+    ASSERT_TRUE(writeFile(store, QByteArray(8192, 'Z')));
+
+    restart();
+    EXPECT_EQ(txtUsername().text(), "") << "the damaged store reads as empty";
+    EXPECT_TRUE(prompts.messages().empty());
+    typeCredentials("demo", "veltrano");
+    chkSaveSettings().setChecked(true);
+    server.answer(listMailingsPath, "00\r\n1\r\nA|First\r\n");
+    click(cmdLogin());
+    ASSERT_TRUE(showsMailingsPanel());
+
+    restart();
+    EXPECT_EQ(txtUsername().text(), "demo");
+    EXPECT_EQ(txtPassword().text(), "veltrano");
+}
+
 } // namespace
