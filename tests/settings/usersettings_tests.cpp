@@ -1,5 +1,6 @@
 #include "settings/usersettings.h"
 #include "settings/winreg.h"
+#include "tests/settings/rawregistry.h"
 
 #include <gtest/gtest.h>
 
@@ -12,61 +13,10 @@
 
 namespace {
 
-struct StoredValue {
-    DWORD type = 0;
-    std::string data;
-    bool operator==(const StoredValue&) const = default;
-};
-
-void PrintTo(const StoredValue& value, std::ostream* out) {
-    *out << "type " << value.type << ", bytes " << ::testing::PrintToString(value.data);
-}
-
-std::optional<StoredValue> storedValue(const std::string& path, const std::string& name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return std::nullopt;
-    StoredValue value;
-    DWORD size = 0;
-    LONG result = RegQueryValueExA(key, name.c_str(), nullptr, &value.type, nullptr, &size);
-    if (result == ERROR_SUCCESS) {
-        value.data.resize(size);
-        result = RegQueryValueExA(key, name.c_str(), nullptr, &value.type,
-                                  reinterpret_cast<BYTE*>(value.data.data()), &size);
-    }
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS)
-        return std::nullopt;
-    return value;
-}
-
-bool keyExists(const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
-void deleteTree(const std::string& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &key) !=
-        ERROR_SUCCESS)
-        return;
-    std::vector<std::string> subkeys;
-    char name[256];
-    for (DWORD index = 0; RegEnumKeyA(key, index, name, sizeof name) == ERROR_SUCCESS; ++index)
-        subkeys.emplace_back(name);
-    RegCloseKey(key);
-    for (const auto& subkey : subkeys)
-        deleteTree(path + "\\" + subkey);
-    RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str());
-}
-
 // The Windows run writes to a real registry: an application name of this test's own, removed after.
 class UserSettingsTest : public ::testing::Test {
 protected:
-    void TearDown() override { deleteTree("Software\\" + appName); }
+    void TearDown() override { deleteTree(HKEY_CURRENT_USER, "Software\\" + appName); }
 
     const std::string appName = "VeltranoTest" + std::to_string(std::random_device{}());
     const std::string keyPath = "Software\\" + appName + "\\Veltrano";
@@ -75,7 +25,7 @@ protected:
 TEST_F(UserSettingsTest, firstRunReadsEmptyAndCreatesNothing) {
     EXPECT_EQ(GetUserSetting(appName, "Veltrano", "Login"), "");
     EXPECT_EQ(GetUserSetting(appName, "Veltrano", "Password"), "");
-    EXPECT_FALSE(keyExists("Software\\" + appName));
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, "Software\\" + appName));
 }
 
 struct SavedText {
@@ -93,8 +43,8 @@ class SaveThenRead : public UserSettingsTest, public ::testing::WithParamInterfa
 TEST_P(SaveThenRead, readsBackExactlyWhatWasSaved) {
     SaveUserSetting(appName, "Veltrano", "Login", GetParam().text);
 
-    EXPECT_EQ(storedValue(keyPath, "Login"),
-              (StoredValue{GetParam().storedType, GetParam().text + '\0'}));
+    EXPECT_EQ(storedValue(HKEY_CURRENT_USER, keyPath, "Login"),
+              textValue(GetParam().storedType, GetParam().text));
     EXPECT_EQ(GetUserSetting(appName, "Veltrano", "Login"), GetParam().text);
 }
 
@@ -112,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UserSettingsTest, laterSaveReplacesEarlierOne) {
     SaveUserSetting(appName, "Veltrano", "Login", "%USER%");
     SaveUserSetting(appName, "Veltrano", "Login", "carol");
-    EXPECT_EQ(storedValue(keyPath, "Login"), (StoredValue{REG_SZ, std::string("carol") + '\0'}));
+    EXPECT_EQ(storedValue(HKEY_CURRENT_USER, keyPath, "Login"), textValue(REG_SZ, "carol"));
     EXPECT_EQ(GetUserSetting(appName, "Veltrano", "Login"), "carol");
 }
 
@@ -135,10 +85,11 @@ TEST_F(UserSettingsTest, numberStoredByOtherMeansReadsAsDecimalDigits) {
 TEST_F(UserSettingsTest, namesAreUsedExactlyAsPassed) {
     SaveUserSetting(appName, " Section ", "Key ", "value");
 
-    EXPECT_EQ(storedValue("Software\\" + appName + "\\ Section ", "Key "),
-              (StoredValue{REG_SZ, std::string("value") + '\0'}));
-    EXPECT_FALSE(keyExists("Software\\" + appName + "\\Section"));
-    EXPECT_EQ(storedValue("Software\\" + appName + "\\ Section ", "Key"), std::nullopt);
+    EXPECT_EQ(storedValue(HKEY_CURRENT_USER, "Software\\" + appName + "\\ Section ", "Key "),
+              textValue(REG_SZ, "value"));
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, "Software\\" + appName + "\\Section"));
+    EXPECT_EQ(storedValue(HKEY_CURRENT_USER, "Software\\" + appName + "\\ Section ", "Key"),
+              std::nullopt);
     EXPECT_EQ(GetUserSetting(appName, "Section", "Key "), "");
 }
 
