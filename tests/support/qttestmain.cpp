@@ -7,8 +7,7 @@ namespace {
 
 // Every test process gets a home of its own, so settings written by one test never reach another
 // and nothing touches the real user's files.
-void useHome(const QString& home)
-{
+void useHome(const QString& home) {
     qputenv("HOME", home.toLocal8Bit());
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
         const QString path = home + '/' + QString::fromLatin1(variable).toLower();
@@ -19,8 +18,7 @@ void useHome(const QString& home)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QTemporaryDir home;
     if (!home.isValid()) {
         fprintf(stderr, "cannot create a temporary home: %s\n", qPrintable(home.errorString()));
