@@ -5,20 +5,24 @@
 namespace VeltranoService {
 
 ReplyLines::ReplyLines(QByteArrayView reply)
-    : m_reply(reply) {
-    if (reply.isEmpty())
-        return;
-    m_lineStarts.append(0);
-    for (qsizetype cr = reply.indexOf('\r'); cr >= 0; cr = reply.indexOf('\r', cr + 1))
-        m_lineStarts.append(cr + 1);
-}
+    : m_reply(reply)
+    , m_count(reply.isEmpty() ? 0 : std::count(reply.begin(), reply.end(), '\r') + 1) {}
 
 QByteArrayView ReplyLines::line(qsizetype number) const {
-    if (number < 1 || number > count())
+    if (number < 1 || number > m_count)
         return {};
-    const qsizetype start = m_lineStarts[number - 1];
-    const qsizetype end = number < count() ? m_lineStarts[number] - 1 : m_reply.size();
-    return m_reply.sliced(start, end - start);
+    if (number < m_nextNumber) {
+        m_nextNumber = 1;
+        m_nextStart = 0;
+    }
+    for (; m_nextNumber < number; ++m_nextNumber)
+        m_nextStart = m_reply.indexOf('\r', m_nextStart) + 1;
+    const qsizetype cr = m_reply.indexOf('\r', m_nextStart);
+    const qsizetype end = cr < 0 ? m_reply.size() : cr;
+    const QByteArrayView found = m_reply.sliced(m_nextStart, end - m_nextStart);
+    m_nextNumber = number + 1;
+    m_nextStart = end + 1;
+    return found;
 }
 
 QByteArrayView trimSpaces(QByteArrayView text) {

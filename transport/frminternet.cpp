@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int PieceSize = 1024;
 constexpr qint64 WatchdogGraceMs = 2000;
 
 int watchdogIntervalMs(int timeoutSeconds) {
@@ -78,10 +77,10 @@ void frmInternet::collectResponse() {
 }
 
 // Events are handled between pieces so the window stays usable while a large reply is read; the
-// watchdog or an abort may therefore run in the middle of the collection.
+// watchdog or an abort may therefore run in the middle of the collection. The first piece becomes
+// the collected reply itself, so a body that comes in one piece is never copied.
 void frmInternet::collectPieces() {
     QByteArray collected;
-    collected.reserve(qsizetype(std::max<qint64>(Inet1->bytesAvailable(), 0)));
     QByteArray piece = Inet1->getChunk(PieceSize);
     QCoreApplication::processEvents();
     bool finished = false;

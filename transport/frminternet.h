@@ -28,6 +28,10 @@ public:
 
     const QTimer& watchdog() const { return Timer1; }
 
+    // The most a piece of the body may hold. The body is already in memory when it is collected,
+    // so pieces are large: one piece carries a reply of tens of megabytes without a copy.
+    static constexpr int PieceSize = 64 * 1024 * 1024;
+
 signals:
     // Every time the request is marked finished; the reply may still be replaced afterwards.
     void finished();

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -61,13 +63,34 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
     // Qt's own gzip decoding takes tens of seconds on a reply of tens of megabytes.
     request.setRawHeader("Accept-Encoding", "identity");
     addHeaders(request, headers);
+    received.clear();
+    handedOut = 0;
     reply.reset(manager.sendCustomRequest(request, verb.toLatin1(), body));
+    connect(reply.get(), &QNetworkReply::readyRead, this, &NetworkTransfer::takeArrivedData);
     // Queued, because some failures finish the reply inside sendCustomRequest() or abort().
     connect(reply.get(), &QNetworkReply::finished, this, &NetworkTransfer::reportOutcome,
             Qt::QueuedConnection);
 }
 
+// Taking the data as it arrives lets the network buffers be freed and reused at once, instead of
+// holding a large body twice.
+void NetworkTransfer::takeArrivedData() {
+    try {
+        const qsizetype size = received.size();
+        const qsizetype arrived = reply->bytesAvailable();
+        if (size + arrived > received.capacity())
+            received.reserve(std::max(size + arrived, 2 * received.capacity()));
+        received.resize(size + arrived);
+        received.resize(size + std::max<qint64>(reply->read(received.data() + size, arrived), 0));
+    } catch (const std::bad_alloc&) {
+        // A body too large to hold ends as a failed transfer, never as a cut-off one.
+        received.clear();
+        abort();
+    }
+}
+
 void NetworkTransfer::reportOutcome() {
+    takeArrivedData();
     if (!receivedWholeResponse(*reply)) {
         emit stateChanged(StateError);
         return;
@@ -75,14 +98,14 @@ void NetworkTransfer::reportOutcome() {
     emit stateChanged(StateResponseCompleted);
 }
 
-// Pieces come straight from the reply's buffer: copying the whole body out first would hold a
-// large reply in memory twice.
 QByteArray NetworkTransfer::getChunk(int maxSize) {
-    return reply ? reply->read(std::max(maxSize, 0)) : QByteArray();
-}
-
-qint64 NetworkTransfer::bytesAvailable() const {
-    return reply ? reply->bytesAvailable() : 0;
+    const qsizetype size = std::min<qsizetype>(std::max(maxSize, 0), received.size() - handedOut);
+    // A piece that is the whole body is handed over as it is, without a copy.
+    if (handedOut == 0 && size == received.size())
+        return std::exchange(received, QByteArray());
+    const QByteArray piece = received.sliced(handedOut, size);
+    handedOut += size;
+    return piece;
 }
 
 QString NetworkTransfer::responseInfo() const {

@@ -18,15 +18,18 @@ public:
     void execute(const QString& url, const QString& verb, const QByteArray& body,
                  const QString& headers) override;
     QByteArray getChunk(int maxSize) override;
-    qint64 bytesAvailable() const override;
     QString responseInfo() const override;
     qint32 responseCode() const override;
     void abort() override;
 
 private:
+    void takeArrivedData();
     void reportOutcome();
 
     QNetworkAccessManager manager;
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply;
+    // The body received so far, and how much of it getChunk() has handed out.
+    QByteArray received;
+    qsizetype handedOut = 0;
     qint32 timeoutSeconds = 0;
 };

@@ -21,8 +21,6 @@ public:
                          const QString& headers) = 0;
     // The next piece of the received body, at most maxSize bytes; empty when used up.
     virtual QByteArray getChunk(int maxSize) = 0;
-    // How many body bytes getChunk() can still hand out, so a reader can reserve them once.
-    virtual qint64 bytesAvailable() const = 0;
     // What went wrong with the last request, read after StateError.
     virtual QString responseInfo() const = 0;
     virtual qint32 responseCode() const = 0;

@@ -21,12 +21,14 @@ void PrintTo(const LinesCase& c, std::ostream* os) {
 
 class ReplyLinesCut : public testing::TestWithParam<LinesCase> {};
 
-TEST_P(ReplyLinesCut, cutsAtCarriageReturnsOnly) {
+TEST_P(ReplyLinesCut, cutsAtCarriageReturnsOnlyInAnyReadingOrder) {
     const ReplyLines lines(GetParam().reply);
     const std::vector<QByteArray>& expected = GetParam().lines;
     ASSERT_EQ(lines.count(), qsizetype(expected.size()));
     for (qsizetype number = 1; number <= lines.count(); ++number)
         EXPECT_EQ(lines.line(number), expected[number - 1]) << "line " << number;
+    for (qsizetype number = lines.count(); number >= 1; --number)
+        EXPECT_EQ(lines.line(number), expected[number - 1]) << "line " << number << " backwards";
     EXPECT_TRUE(lines.line(0).isEmpty());
     EXPECT_TRUE(lines.line(lines.count() + 1).isEmpty());
 }

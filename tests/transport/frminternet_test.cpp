@@ -23,14 +23,14 @@ public:
         sentBody = query;
     }
     QByteArray getChunk(int maxSize) override {
-        const QByteArray piece = body.left(maxSize);
+        requestedSizes.push_back(maxSize);
+        const QByteArray piece = body.left(std::min(maxSize, pieceLimit));
         body.remove(0, piece.size());
         pieceSizes.push_back(int(piece.size()));
         if (onRead)
             onRead(int(pieceSizes.size()));
         return piece;
     }
-    qint64 bytesAvailable() const override { return body.size(); }
     QString responseInfo() const override { return QStringLiteral("Cannot connect"); }
     qint32 responseCode() const override { return -12029; }
     void abort() override { aborted = true; }
@@ -41,6 +41,9 @@ public:
     QStringList executed;
     QByteArray sentBody;
     QByteArray body;
+    // A transfer may hand out less than it is asked for.
+    int pieceLimit = INT_MAX;
+    std::vector<int> requestedSizes;
     std::vector<int> pieceSizes;
     std::function<void(int read)> onRead;
     bool aborted = false;
@@ -96,21 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PiecesCase {
     int size;
+    int pieceLimit;
     std::vector<int> pieceSizes;
 };
 
 void PrintTo(const PiecesCase& piecesCase, std::ostream* out) {
-    *out << piecesCase.size << " bytes";
+    *out << piecesCase.size << " bytes in pieces of at most " << piecesCase.pieceLimit;
 }
 
 class BodyCollection : public FrmInternetTest, public ::testing::WithParamInterface<PiecesCase> {};
 
-TEST_P(BodyCollection, readsPiecesOfAtMost1024BytesUntilAnEmptyOne) {
-    const auto& [size, expectedPieces] = GetParam();
+TEST_P(BodyCollection, readsPiecesUntilAnEmptyOneAndHandlesEventsBetweenThem) {
+    const auto& [size, pieceLimit, expectedPieces] = GetParam();
     QByteArray body(size, '\0');
     for (int i = 0; i < size; ++i)
         body[i] = char(i % 251);
     transfer->body = body;
+    transfer->pieceLimit = pieceLimit;
     // Each read posts an event; it must have been handled by the next read.
     int handled = 0;
     std::vector<int> handledBeforeRead;
@@ -124,6 +129,8 @@ TEST_P(BodyCollection, readsPiecesOfAtMost1024BytesUntilAnEmptyOne) {
     transfer->report(TransferComponent::StateResponseCompleted);
 
     EXPECT_EQ(transfer->pieceSizes, expectedPieces);
+    EXPECT_EQ(transfer->requestedSizes,
+              std::vector<int>(expectedPieces.size(), frmInternet::PieceSize));
     std::vector<int> expectedHandled(expectedPieces.size());
     std::iota(expectedHandled.begin(), expectedHandled.end(), 0);
     EXPECT_EQ(handledBeforeRead, expectedHandled);
@@ -132,10 +139,15 @@ TEST_P(BodyCollection, readsPiecesOfAtMost1024BytesUntilAnEmptyOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BodyCollection,
-                         ::testing::Values(PiecesCase{0, {0, 0}}, PiecesCase{1024, {1024, 0}},
-                                           PiecesCase{2500, {1024, 1024, 452, 0}}),
+                         ::testing::Values(PiecesCase{0, INT_MAX, {0, 0}},
+                                           PiecesCase{2500, INT_MAX, {2500, 0}},
+                                           PiecesCase{1024, 1024, {1024, 0}},
+                                           PiecesCase{2500, 1024, {1024, 1024, 452, 0}}),
                          [](const auto& info) {
-                             return std::to_string(info.param.size) + "bytes";
+                             const int limit = info.param.pieceLimit;
+                             return std::to_string(info.param.size) + "bytesIn" +
+                                    (limit == INT_MAX ? std::string("OnePiece")
+                                                      : "PiecesOf" + std::to_string(limit));
                          });
 
 // Two things end a request; whichever was handled last before PostRequest looks decides the reply.
@@ -193,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FrmInternetTest, anExpiryDuringCollectionStillReturnsTheBody) {
     transfer->body = QByteArray(2500, 'r');
+    transfer->pieceLimit = 1024;
     transfer->onRead = [&](int read) {
         if (read == 2)
             window.onTimer1Expired();
@@ -207,6 +220,7 @@ TEST_F(FrmInternetTest, anExpiryDuringCollectionStillReturnsTheBody) {
 
 TEST_F(FrmInternetTest, anAbortDuringCollectionGivesNoPartialBody) {
     transfer->body = QByteArray(2500, 'r');
+    transfer->pieceLimit = 1024;
     transfer->onRead = [&](int read) {
         if (read == 2)
             window.Abort();
