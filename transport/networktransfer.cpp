@@ -75,13 +75,18 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
 // Taking the data as it arrives lets the network buffers be freed and reused at once, instead of
 // holding a large body twice.
 void NetworkTransfer::takeArrivedData() {
+    // Nothing is there after an abort either, when the reply is already closed.
+    const qint64 arrived = reply->bytesAvailable();
+    if (arrived <= 0)
+        return;
     try {
         const qsizetype size = received.size();
-        const qsizetype arrived = reply->bytesAvailable();
+        // Grown by doubling, so a body that arrives in many parts is not copied again and again.
         if (size + arrived > received.capacity())
             received.reserve(std::max(size + arrived, 2 * received.capacity()));
         received.resize(size + arrived);
-        received.resize(size + std::max<qint64>(reply->read(received.data() + size, arrived), 0));
+        const qint64 read = reply->read(received.data() + size, arrived);
+        received.resize(size + std::max<qint64>(read, 0));
     } catch (const std::bad_alloc&) {
         // A body too large to hold ends as a failed transfer, never as a cut-off one.
         received.clear();
