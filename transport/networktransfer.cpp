@@ -1,5 +1,7 @@
 #include "transport/networktransfer.h"
 
+#include "transport/largebuffer.h"
+
 #include <QNetworkProxyFactory>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -25,6 +27,13 @@ bool receivedWholeResponse(const QNetworkReply& reply) {
            (isHttpStatusError(reply.error()) &&
             reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
 }
+
+// Zero when the response does not say.
+qint64 announcedBodySize(const QNetworkReply& reply) {
+    return std::max<qint64>(reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(), 0);
+}
+
+constexpr qint64 maxReservedForAnnouncedBody = qint64(1) << 30;
 
 int millisecondsOf(qint32 seconds) {
     const qint64 milliseconds = std::max<qint64>(seconds, 0) * 1000;
@@ -81,9 +90,8 @@ void NetworkTransfer::takeArrivedData() {
         return;
     try {
         const qsizetype size = received.size();
-        // Grown by doubling, so a body that arrives in many parts is not copied again and again.
         if (size + arrived > received.capacity())
-            received.reserve(std::max(size + arrived, 2 * received.capacity()));
+            makeRoomFor(size + arrived);
         received.resize(size + arrived);
         const qint64 read = reply->read(received.data() + size, arrived);
         received.resize(size + std::max<qint64>(read, 0));
@@ -92,6 +100,17 @@ void NetworkTransfer::takeArrivedData() {
         received.clear();
         abort();
     }
+}
+
+// The first time, room for the whole body as far as the response announces its length; a wrong
+// length ends the transfer as a failure anyway, and a large one is trusted only so far. Beyond
+// that, doubling keeps the copying to about the size of the body in all.
+void NetworkTransfer::makeRoomFor(qsizetype size) {
+    if (received.isEmpty())
+        reserveLargeBuffer(received, std::max(size, std::min(announcedBodySize(*reply),
+                                                             maxReservedForAnnouncedBody)));
+    else
+        received.reserve(std::max(size, 2 * received.capacity()));
 }
 
 void NetworkTransfer::reportOutcome() {

@@ -24,6 +24,7 @@ public:
 
 private:
     void takeArrivedData();
+    void makeRoomFor(qsizetype size);
     void reportOutcome();
 
     QNetworkAccessManager manager;
