@@ -74,6 +74,7 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
     addHeaders(request, headers);
     received.clear();
     handedOut = 0;
+    cutShort = false;
     reply.reset(manager.sendCustomRequest(request, verb.toLatin1(), body));
     connect(reply.get(), &QNetworkReply::readyRead, this, &NetworkTransfer::takeArrivedData);
     // Queued, because some failures finish the reply inside sendCustomRequest() or abort().
@@ -113,9 +114,17 @@ void NetworkTransfer::makeRoomFor(qsizetype size) {
         received.reserve(std::max(size, 2 * received.capacity()));
 }
 
+// QNetworkAccessManager may take a connection closed early for the end of a body that announced
+// a length of 2 GB or more, so the length received is checked against the one announced.
+bool NetworkTransfer::bodyCutShort() const {
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    return announced.isValid() && received.size() < announced.toLongLong();
+}
+
 void NetworkTransfer::reportOutcome() {
     takeArrivedData();
-    if (!receivedWholeResponse(*reply)) {
+    cutShort = bodyCutShort();
+    if (cutShort || !receivedWholeResponse(*reply)) {
         emit stateChanged(StateError);
         return;
     }
@@ -133,10 +142,14 @@ QByteArray NetworkTransfer::getChunk(int maxSize) {
 }
 
 QString NetworkTransfer::responseInfo() const {
+    if (cutShort)
+        return QStringLiteral("The connection closed before the whole response arrived");
     return reply ? reply->errorString() : QString();
 }
 
 qint32 NetworkTransfer::responseCode() const {
+    if (cutShort)
+        return QNetworkReply::RemoteHostClosedError;
     return reply ? qint32(reply->error()) : 0;
 }
 

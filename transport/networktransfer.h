@@ -25,6 +25,7 @@ public:
 private:
     void takeArrivedData();
     void makeRoomFor(qsizetype size);
+    bool bodyCutShort() const;
     void reportOutcome();
 
     QNetworkAccessManager manager;
@@ -32,5 +33,6 @@ private:
     // The body received so far, and how much of it getChunk() has handed out.
     QByteArray received;
     qsizetype handedOut = 0;
+    bool cutShort = false;
     qint32 timeoutSeconds = 0;
 };

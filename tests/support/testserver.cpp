@@ -19,17 +19,19 @@ struct Script {
     std::string body; // the Location of a redirect
     std::chrono::milliseconds delay{0};
     std::deque<std::string> laterBodies; // for the requests after this one, in turn
+    std::size_t announcedLength = 0;     // of a body cut short
 };
 
 QByteArray toBytes(const std::string& text) {
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-// Announces the whole length but sends only the first half; a content provider that returns false
-// makes the server drop the connection.
-void sendHalfThenDrop(httplib::Response& response, const std::string& body) {
+// Announces the length given but sends only the first half of the body; a content provider that
+// returns false makes the server drop the connection.
+void sendHalfThenDrop(httplib::Response& response, const std::string& body,
+                      std::size_t announcedLength) {
     response.set_content_provider(
-        body.size(), "text/plain",
+        announcedLength, "text/plain",
         [half = body.substr(0, body.size() / 2)](size_t offset, size_t, httplib::DataSink& sink) {
             if (offset == 0)
                 sink.write(half.data(), half.size());
@@ -94,7 +96,7 @@ void TestServer::Impl::handle(const httplib::Request& request, httplib::Response
         break;
     }
     case Script::Kind::CloseMidBody:
-        sendHalfThenDrop(response, script.body);
+        sendHalfThenDrop(response, script.body, script.announcedLength);
         break;
     case Script::Kind::Redirect:
         response.set_redirect(script.body, script.status);
@@ -170,8 +172,14 @@ void TestServer::stayQuiet(const QByteArray& path) {
     impl->set(path, {Script::Kind::Quiet, 0, {}, {}, {}});
 }
 
-void TestServer::closeMidBody(const QByteArray& path, const QByteArray& body) {
-    impl->set(path, {Script::Kind::CloseMidBody, 200, body.toStdString(), {}, {}});
+void TestServer::closeMidBody(const QByteArray& path, const QByteArray& body,
+                              std::optional<qint64> announcedLength) {
+    impl->set(path, {Script::Kind::CloseMidBody,
+                     200,
+                     body.toStdString(),
+                     {},
+                     {},
+                     std::size_t(announcedLength.value_or(body.size()))});
 }
 
 void TestServer::redirect(const QByteArray& path, const QByteArray& location, int status) {

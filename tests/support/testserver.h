@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 // A real HTTP server on 127.0.0.1 and a free port, answering each path as a test scripts it and
 // recording every request. It runs from construction to destruction; unscripted paths get 404.
@@ -38,8 +39,10 @@ public:
     void answerInTurn(const QByteArray& path, const QList<QByteArray>& bodies);
     // Accepts the request and never answers it (until the server stops).
     void stayQuiet(const QByteArray& path);
-    // Announces the whole body's length, sends its first half and closes the connection.
-    void closeMidBody(const QByteArray& path, const QByteArray& body);
+    // Announces the whole body's length, or the length given, sends the body's first half and
+    // closes the connection.
+    void closeMidBody(const QByteArray& path, const QByteArray& body,
+                      std::optional<qint64> announcedLength = std::nullopt);
     // Answers with the redirect status and a Location header naming location, and no body.
     void redirect(const QByteArray& path, const QByteArray& location, int status = 302);
 

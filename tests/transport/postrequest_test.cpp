@@ -95,10 +95,15 @@ TEST_F(PostRequestTest, anUnusableUrlIsAFailedTransfer) {
 }
 
 TEST_F(PostRequestTest, aConnectionClosedMidBodyIsAFailureNotAShortReply) {
-    server.closeMidBody("/api/getmailingrecipients.php", "00\r\n" + QByteArray(8000, 'x'));
+    const QByteArray body = "00\r\n" + QByteArray(8000, 'x');
+    // Also when the length announced is more than the memory there is.
+    for (const qint64 announced : {qint64(body.size()), qint64(1) << 50}) {
+        SCOPED_TRACE(announced);
+        server.closeMidBody("/api/getmailingrecipients.php", body, announced);
 
-    EXPECT_EQ(post("/api/getmailingrecipients.php", Timeout, true), "");
-    EXPECT_TRUE(post("/api/getmailingrecipients.php", Timeout, false).startsWith("ALERT="));
+        EXPECT_EQ(post("/api/getmailingrecipients.php", Timeout, true), "");
+        EXPECT_TRUE(post("/api/getmailingrecipients.php", Timeout, false).startsWith("ALERT="));
+    }
 }
 
 TEST_F(PostRequestTest, aSilentServerGivesTimeoutFromTheWatchdog) {
