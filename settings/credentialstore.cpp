@@ -86,13 +86,16 @@ void forgetCredentials() {
 
 RememberedCredentials readRememberedCredentials() {
     RememberedCredentials remembered{readSetting(kLoginKey), readSetting(kPasswordKey)};
-    if (remembered.password.isEmpty()) {
-        remembered.password = storedPassword();
-    } else {
+    if (!remembered.password.isEmpty()) {
         // Left in the clear by an older version: blanked even when the credential store is not
         // there, since the registry is no place for it; it still serves this session.
         storePassword(remembered.password);
         saveSetting(kPasswordKey, QString());
+    } else if (!remembered.userName.isEmpty()) {
+        // A password is only ever remembered with a user name. Asking for it only then spares a
+        // start with nothing remembered the credential store's session set-up, and a password
+        // whose removal failed cannot come back once the user name is forgotten.
+        remembered.password = storedPassword();
     }
     return remembered;
 }

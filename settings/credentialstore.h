@@ -18,6 +18,7 @@ void rememberCredentials(const QString& userName, const QString& password);
 // Leaves both the "Login" and the "Password" setting empty and removes the stored password.
 void forgetCredentials();
 
-// What is remembered, empty texts for nothing. A clear-text password that an older version left in
-// the registry is moved to the credential store and blanked in the registry.
+// What is remembered, empty texts for nothing. The stored password counts only while a user name
+// is remembered. A clear-text password that an older version left in the registry is moved to the
+// credential store and blanked in the registry.
 RememberedCredentials readRememberedCredentials();

@@ -7,6 +7,7 @@ struct StartCase {
     const char* name;
     QString rememberedUser;
     QString rememberedPassword;
+    QString shownPassword;
     bool ticked;
     QString loginTag; // "" while no change of the boxes has run the input handler
 };
@@ -23,7 +24,7 @@ TEST_P(Form1StartTest, fillsTheSignInPanelFromTheRememberedCredentials) {
     restart();
 
     EXPECT_EQ(txtUsername().text(), c.rememberedUser);
-    EXPECT_EQ(txtPassword().text(), c.rememberedPassword);
+    EXPECT_EQ(txtPassword().text(), c.shownPassword);
     EXPECT_EQ(chkSaveSettings().isChecked(), c.ticked);
     EXPECT_EQ(cmdLogin().tag(), c.loginTag);
     EXPECT_TRUE(control("picLogin").isVisible());
@@ -34,15 +35,17 @@ TEST_P(Form1StartTest, fillsTheSignInPanelFromTheRememberedCredentials) {
     EXPECT_EQ(server.requests().size(), c.loginTag == "ON" ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Remembered, Form1StartTest,
-                         ::testing::Values(StartCase{"nothing", "", "", false, ""},
-                                           StartCase{"both", "J\u00F6rg", "s3cr\u00E9t &=", true,
-                                                     "ON"},
-                                           StartCase{"userNameOnly", "alice", "", true, "OFF"},
-                                           StartCase{"passwordOnly", "", "pw", true, "OFF"},
-                                           StartCase{"userNameOfBlanks", "   ", "", false, "OFF"},
-                                           StartCase{"userNameOfATab", "\t", "pw", true, "ON"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Remembered, Form1StartTest,
+    ::testing::Values(StartCase{"nothing", "", "", "", false, ""},
+                      StartCase{"both", "J\u00F6rg", "s3cr\u00E9t &=", "s3cr\u00E9t &=", true,
+                                "ON"},
+                      StartCase{"userNameOnly", "alice", "", "", true, "OFF"},
+                      // A password counts only with a user name.
+                      StartCase{"passwordOnly", "", "pw", "", false, ""},
+                      StartCase{"userNameOfBlanks", "   ", "", "", false, "OFF"},
+                      StartCase{"userNameOfATab", "\t", "pw", "pw", true, "ON"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 using Form1StartPointerTest = Form1Fixture;
 using Form1InputTest = Form1Fixture;

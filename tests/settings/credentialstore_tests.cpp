@@ -81,6 +81,16 @@ TEST_F(CredentialStoreTest, emptyPasswordRemovesTheRememberedOne) {
     EXPECT_EQ(readRememberedCredentials().userName, "alice");
 }
 
+TEST_F(CredentialStoreTest, aStoredPasswordCountsOnlyWithARememberedUserName) {
+    // As a removal that failed would leave it behind.
+    rememberCredentials("", "left-behind");
+    ASSERT_EQ(passwordInCredentialStore(), "left-behind");
+
+    const RememberedCredentials remembered = readRememberedCredentials();
+    EXPECT_EQ(remembered.userName, QString());
+    EXPECT_EQ(remembered.password, QString());
+}
+
 TEST_F(CredentialStoreTest, clearTextPasswordOfOlderVersionIsMovedToTheCredentialStore) {
     const std::string legacy = "legacy-Pa55-%PATH%";
     SaveUserSetting(kApp, kSection, "Login", "bob");
