@@ -370,6 +370,7 @@ TEST_F(Form1FaultTest, aDamagedStoreStartsEmptyAndTheNextSignInIsRememberedWhole
 
     restart();
     EXPECT_EQ(txtUsername().text(), "") << "the damaged store reads as empty";
+    EXPECT_EQ(txtPassword().text(), "") << "a password counts only with its user name";
     EXPECT_TRUE(prompts.messages().empty());
     typeCredentials("demo", "veltrano");
     chkSaveSettings().setChecked(true);
