@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -28,9 +29,9 @@ bool receivedWholeResponse(const QNetworkReply& reply) {
             reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
 }
 
-// Zero when the response does not say.
-qint64 announcedBodySize(const QNetworkReply& reply) {
-    return std::max<qint64>(reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(), 0);
+std::optional<qint64> announcedBodySize(const QNetworkReply& reply) {
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? std::optional(length.toLongLong()) : std::nullopt;
 }
 
 constexpr qint64 maxReservedForAnnouncedBody = qint64(1) << 30;
@@ -108,7 +109,7 @@ void NetworkTransfer::takeArrivedData() {
 // that, doubling keeps the copying to about the size of the body in all.
 void NetworkTransfer::makeRoomFor(qsizetype size) {
     if (received.isEmpty())
-        reserveLargeBuffer(received, std::max(size, std::min(announcedBodySize(*reply),
+        reserveLargeBuffer(received, std::max(size, std::min(announcedBodySize(*reply).value_or(0),
                                                              maxReservedForAnnouncedBody)));
     else
         received.reserve(std::max(size, 2 * received.capacity()));
@@ -117,8 +118,8 @@ void NetworkTransfer::makeRoomFor(qsizetype size) {
 // QNetworkAccessManager may take a connection closed early for the end of a body that announced
 // a length of 2 GB or more, so the length received is checked against the one announced.
 bool NetworkTransfer::bodyCutShort() const {
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    return announced.isValid() && received.size() < announced.toLongLong();
+    const std::optional<qint64> announced = announcedBodySize(*reply);
+    return announced && received.size() < *announced;
 }
 
 void NetworkTransfer::reportOutcome() {
