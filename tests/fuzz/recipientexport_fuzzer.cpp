@@ -6,6 +6,8 @@
 #include "service/replylines.h"
 #include "tests/fuzz/fuzzcheck.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <cstdint>
 
