@@ -67,16 +67,19 @@ median() {
 }
 
 # Runs a command under /usr/bin/time -v; sets seconds (wall, from the shell's clock), cpu (user +
-# system seconds) and rss_kb (peak resident memory).
+# system seconds) and rss_kb (peak resident memory). Its output is left in $work/output.txt.
 measure() {
     local start=$EPOCHREALTIME
-    /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
+    /usr/bin/time -v -o "$work/time.txt" "$@" >"$work/output.txt"
     local end=$EPOCHREALTIME
     seconds=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }')
     cpu=$(awk -F': ' '/User time|System time/ { t += $2 } END { printf "%.2f", t }' \
         "$work/time.txt")
     rss_kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
 }
+
+# field NAME LINE: the number after NAME in a line of "name value" pairs.
+field() { awk -v n="$1" '{ for (i = 1; i < NF; i++) if ($i == n) print $(i + 1) }' <<<"$2"; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
 
@@ -99,10 +102,13 @@ for count in 10000 100000 1000000; do
     theirs=(curl -s --fail --data "$body" -o "$work/curl.txt" "${base}getmailingrecipients.php")
     "${ours[@]}" >/dev/null
     "${theirs[@]}"
-    ratios=() ours_s=() curl_s=() ours_cpu=() curl_cpu=() rss=()
+    ratios=() ours_s=() curl_s=() ours_cpu=() curl_cpu=() rss=() requests=() texts=() files=()
     for _ in $(seq "$pairs"); do
         measure "${ours[@]}"
         ours_seconds=$seconds
+        steps=$(cat "$work/output.txt")
+        requests+=("$(field request "$steps")") texts+=("$(field text "$steps")")
+        files+=("$(field file "$steps")")
         ours_cpu+=("$cpu")
         rss+=("$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')")
         measure "${theirs[@]}"
@@ -115,6 +121,8 @@ for count in 10000 100000 1000000; do
         "curl $(summary %.3f "${curl_s[@]}") s, ratio $(summary %.2f "${ratios[@]}")," \
         "cpu ours $(summary %.2f "${ours_cpu[@]}") s, curl $(summary %.2f "${curl_cpu[@]}") s," \
         "peak memory $(summary %.0f "${rss[@]}") MB"
+    echo "export $count recipients, our steps: request $(summary %.3f "${requests[@]}") s," \
+        "export text $(summary %.3f "${texts[@]}") s, file $(summary %.3f "${files[@]}") s"
     if [ "$count" = 1000000 ]; then
         # Sanity, not a test: both files hold the same recipients, ours without the two head
         # lines and with the final CR LF that the Download click adds.
@@ -140,9 +148,6 @@ echo "waiting 5 s on a silent service: $(summary %.2f "${shares[@]}") % of one c
 goal "waiting % of one core" "$(median "${shares[@]}")" 2
 
 # --- 3. a long mailing list ----------------------------------------------------------------------
-
-# field NAME LINE: the number after NAME in a line of "name value" pairs.
-field() { awk -v n="$1" '{ for (i = 1; i < NF; i++) if ($i == n) print $(i + 1) }' <<<"$2"; }
 
 fills=() shown=() paints=()
 for run in $(seq 0 "$pairs"); do
