@@ -1,15 +1,277 @@
 #include "app/exportfile.h"
 
-#include <QSaveFile>
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+// The path is walked one name at a time through folder descriptors, so what was checked is what
+// is written: a name swapped for a link meanwhile is met as a link, never followed unseen.
+
+namespace {
+
+// Links followed in one walk at most, as the kernel allows.
+constexpr int linkLimit = 40;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1)
+        : fd(fd) {}
+    ~FileDescriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
+    FileDescriptor(FileDescriptor&& other) noexcept
+        : fd(std::exchange(other.fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+
+    int get() const { return fd; }
+    bool isOpen() const { return fd >= 0; }
+    // Closes now, for the error that close() alone can report.
+    int closeChecked() { return close(std::exchange(fd, -1)); }
+
+private:
+    int fd;
+};
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Why an existing entry of this kind is not replaced; empty for a regular file.
+QString refusalFor(mode_t mode) {
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a regular file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a named pipe (FIFO), not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a regular file");
+    return QStringLiteral("it is not a regular file");
+}
+
+// The kernel's fs.protected_symlinks rule, applied here to every link on the way.
+bool mayFollow(const struct stat& link, const struct stat& folder) {
+    const bool sharedSticky = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !sharedSticky || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The names of a path in order; a final slash asks for a folder, like the kernel's walk.
+QList<QByteArray> namesOf(const QByteArray& path) {
+    QList<QByteArray> names = path.split('/');
+    names.removeAll(QByteArray());
+    if (path.endsWith('/'))
+        names.append(".");
+    return names;
+}
+
+FileDescriptor openRootOrWorkingFolder(const QByteArray& path) {
+    return FileDescriptor(open(path.startsWith('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+QByteArray linkText(const FileDescriptor& link) {
+    QByteArray text(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = readlinkat(link.get(), "", text.data(), size_t(text.size()));
+    if (length <= 0 || length >= text.size())
+        return {};
+    text.truncate(length);
+    return text;
+}
+
+// Where the file goes: its folder and its name there, which names no link.
+struct Target {
+    FileDescriptor folder;
+    QByteArray name;
+    QString failure;
+};
+
+Target failed(QString reason) {
+    return {FileDescriptor(), {}, std::move(reason)};
+}
+
+// The names still to walk, and the folder they start from.
+struct Walk {
+    FileDescriptor folder;
+    QList<QByteArray> names;
+    int linksFollowed = 0;
+};
+
+// Goes on from `link` to what it points at; gives the reason when it must not be followed.
+QString followLink(Walk& walk, const FileDescriptor& link, const struct stat& status) {
+    struct stat folderStatus {};
+    if (fstat(walk.folder.get(), &folderStatus) != 0)
+        return systemReason(errno);
+    if (!mayFollow(status, folderStatus))
+        return QStringLiteral("it is a symbolic link that another user placed in a shared folder, "
+                              "and such links are not followed");
+    if (++walk.linksFollowed > linkLimit)
+        return systemReason(ELOOP);
+    const QByteArray text = linkText(link);
+    if (text.isEmpty())
+        return systemReason(ENOENT);
+    if (text.startsWith('/') && !(walk.folder = openRootOrWorkingFolder(text)).isOpen())
+        return systemReason(errno);
+    walk.names = namesOf(text) + walk.names;
+    return {};
+}
+
+Target resolveTarget(const QByteArray& path) {
+    Walk walk{openRootOrWorkingFolder(path), namesOf(path)};
+    if (!walk.folder.isOpen())
+        return failed(systemReason(errno));
+    while (!walk.names.isEmpty()) {
+        QByteArray name = walk.names.takeFirst();
+        FileDescriptor entry(
+            openat(walk.folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        if (!entry.isOpen() && errno == ENOENT && walk.names.isEmpty())
+            return {std::move(walk.folder), std::move(name), {}};
+        if (!entry.isOpen() || fstat(entry.get(), &status) != 0)
+            return failed(systemReason(errno));
+        if (S_ISLNK(status.st_mode)) {
+            if (QString refusal = followLink(walk, entry, status); !refusal.isEmpty())
+                return failed(std::move(refusal));
+        } else if (walk.names.isEmpty()) {
+            if (QString refusal = refusalFor(status.st_mode); !refusal.isEmpty())
+                return failed(std::move(refusal));
+            return {std::move(walk.folder), std::move(name), {}};
+        } else if (!S_ISDIR(status.st_mode)) {
+            return failed(systemReason(ENOTDIR));
+        } else {
+            walk.folder = std::move(entry);
+        }
+    }
+    return failed(refusalFor(S_IFDIR));
+}
+
+// What stands at the target now: nothing, or a regular file and its permissions.
+struct Existing {
+    bool exists = false;
+    mode_t permissions = 0;
+    QString failure;
+};
+
+Existing lookAt(const Target& target) {
+    struct stat status {};
+    if (fstatat(target.folder.get(), target.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Existing{} : Existing{false, 0, systemReason(errno)};
+    if (S_ISLNK(status.st_mode))
+        return {true, 0, QStringLiteral("it became a symbolic link while saving")};
+    return {true, status.st_mode & 07777, refusalFor(status.st_mode)};
+}
+
+// A new file beside the target, removed again unless it was renamed into place.
+class TemporaryFile {
+public:
+    TemporaryFile(const Target& target, mode_t creationMode);
+    ~TemporaryFile() {
+        if (!name.isEmpty() && !renamed)
+            unlinkat(folder, name.constData(), 0);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const QString& error() const { return failure; }
+    QString write(QByteArrayView bytes);
+    QString finish(const Existing& replaced);
+    QString renameTo(const Target& target);
+
+private:
+    int folder;
+    QByteArray name; // empty until created
+    FileDescriptor file;
+    QString failure;
+    bool renamed = false;
+};
+
+TemporaryFile::TemporaryFile(const Target& target, mode_t creationMode)
+    : folder(target.folder.get()) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = "." + target.name + "." +
+                                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        file = FileDescriptor(openat(folder, candidate.constData(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                     creationMode));
+        if (file.isOpen()) {
+            name = candidate;
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    failure = systemReason(errno);
+}
+
+QString TemporaryFile::write(QByteArrayView bytes) {
+    const char* next = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(file.get(), next, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return systemReason(errno);
+        next += written;
+        left -= written;
+    }
+    return {};
+}
+
+// Takes over a replaced file's permissions and puts the bytes on the disk before the file takes
+// the target's place, so a crash leaves the old file or the whole new one.
+QString TemporaryFile::finish(const Existing& replaced) {
+    if ((replaced.exists && fchmod(file.get(), replaced.permissions) != 0) ||
+        fdatasync(file.get()) != 0 || file.closeChecked() != 0)
+        return systemReason(errno);
+    return {};
+}
+
+QString TemporaryFile::renameTo(const Target& target) {
+    if (renameat(folder, name.constData(), folder, target.name.constData()) != 0)
+        return systemReason(errno);
+    renamed = true;
+    // The rename itself is on the disk once the folder is synced; the file is saved either way.
+    if (const FileDescriptor synced(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        synced.isOpen())
+        fsync(synced.get());
+    return {};
+}
+
+} // namespace
 
 QString saveExportFile(const QString& path, QByteArrayView body) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    // Returning before commit() discards the new file and leaves the old one as it was.
-    if (file.write(body.data(), body.size()) != body.size() || file.write("\r\n", 2) != 2)
-        return file.errorString();
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    const Target target = resolveTarget(QFile::encodeName(path));
+    if (!target.failure.isEmpty())
+        return target.failure;
+    const Existing before = lookAt(target);
+    if (!before.failure.isEmpty())
+        return before.failure;
+    // Unreadable to others until it has the old file's permissions.
+    TemporaryFile file(target, before.exists ? 0600 : 0666);
+    if (!file.error().isEmpty())
+        return file.error();
+    if (QString failure = file.write(body); !failure.isEmpty())
+        return failure;
+    if (QString failure = file.write("\r\n"); !failure.isEmpty())
+        return failure;
+    if (QString failure = file.finish(before); !failure.isEmpty())
+        return failure;
+    // Looked at again: the target may have changed while a large file was written.
+    if (const Existing now = lookAt(target); !now.failure.isEmpty())
+        return now.failure;
+    return file.renameTo(target);
 }

@@ -4,6 +4,10 @@
 #include <QString>
 
 // Writes the recipients file: the body followed by one CR LF, bytes exactly as given. An existing
-// file is replaced only by a complete new one, so a failed write never costs the user the old file.
-// Returns the reason when the file could not be written, an empty text on success.
+// file is replaced only by a complete, synced new one, so a failed write never costs the user the
+// old file. Only a regular file is replaced: a folder, pipe, device or socket is refused, and so is
+// a symbolic link that the kernel's protected-symlink rule would not follow (one placed by another
+// user in a sticky, world-writable folder such as /tmp), whatever that rule is set to here.
+// Returns the reason when the file could not be written (the system's own wherever it gave one),
+// an empty text on success.
 QString saveExportFile(const QString& path, QByteArrayView body);

@@ -163,13 +163,12 @@ TEST_F(Form1ExportTest, noSelectedRowSendsNothing) {
 // Write failures that hold for root too
 // ------------------------------------------------------------
 
-// The warning that names the file and gives a reason, and nothing else.
-void expectSaveWarningFor(const std::vector<Message>& messages, const QString& path) {
-    ASSERT_EQ(messages.size(), 1u);
-    const QString prefix = "The recipients could not be saved to \"" + path + "\": ";
-    EXPECT_TRUE(messages.front().text.startsWith(prefix)) << messages.front().text.toStdString();
-    EXPECT_GT(messages.front().text.size(), prefix.size()) << "no reason given";
-    EXPECT_EQ(messages.front().icon, Icon::Warning);
+// The warning that names the file and gives the system's reason, and nothing else.
+void expectSaveWarningFor(const std::vector<Message>& messages, const QString& path,
+                          const QString& reason) {
+    EXPECT_EQ(messages, std::vector<Message>(
+                            {{"The recipients could not be saved to \"" + path + "\": " + reason,
+                              Icon::Warning}}));
 }
 
 TEST_F(Form1ExportTest, folderThatIsAFileShowsAWarningAndNoConfirmation) {
@@ -181,7 +180,7 @@ TEST_F(Form1ExportTest, folderThatIsAFileShowsAWarningAndNoConfirmation) {
     server.answer(recipientsPath, "00\r\n1\r\nr1\r\n");
     prompts.answerSaveWith(path);
     click(cmdDownload());
-    expectSaveWarningFor(prompts.messages(), path);
+    expectSaveWarningFor(prompts.messages(), path, "Not a directory");
 }
 
 // Writes beyond this process's file size limit fail with EFBIG, for root as for anyone.
@@ -219,7 +218,7 @@ TEST_F(Form1ExportTest, failedWriteKeepsTheOldFileWhole) {
         const FileSizeLimit limit(4096);
         click(cmdDownload());
     }
-    expectSaveWarningFor(prompts.messages(), target);
+    expectSaveWarningFor(prompts.messages(), target, "File too large");
     EXPECT_EQ(contentsOf(target), oldContents);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList("recipients.txt"))
         << "no half-written file left behind";

@@ -13,9 +13,16 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -203,6 +210,10 @@ protected:
         click(cmdDownload());
     }
 
+    static Message saveWarning(const QString& path, const QString& reason) {
+        return {"The recipients could not be saved to \"" + path + "\": " + reason, Icon::Warning};
+    }
+
     const QByteArray oldExport = "old@example.com\r\n\r\n";
     const QByteArray recipients = "00\r\n2\r\nnew@example.com\r\nother@example.com\r\n";
 };
@@ -316,22 +327,20 @@ TEST_F(Form1DownloadFaultTest, anExportThatCannotBeWrittenWarnsAndKeepsTheOldFil
         const char* name;
         QString path;
         bool oldFile;
+        QString reason; // the system's own words
     };
     const Case cases[] = {
-        {"read-only folder", readOnly + "/recipients.txt", true},
-        {"missing folder", folder.filePath("missing/recipients.txt"), false},
-        {"full disk", full + "/recipients.txt", true},
+        {"read-only folder", readOnly + "/recipients.txt", true, "Read-only file system"},
+        {"missing folder", folder.filePath("missing/recipients.txt"), false,
+         "No such file or directory"},
+        {"full disk", full + "/recipients.txt", true, "No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t shownBefore = prompts.messages().size();
         download(c.path);
         ASSERT_EQ(prompts.messages().size(), shownBefore + 1);
-        const Message& shown = prompts.messages().back();
-        const QString prefix = "The recipients could not be saved to \"" + c.path + "\": ";
-        EXPECT_TRUE(shown.text.startsWith(prefix) && shown.text.size() > prefix.size())
-            << shown.text.toStdString();
-        EXPECT_EQ(shown.icon, Icon::Warning);
+        EXPECT_EQ(prompts.messages().back(), saveWarning(c.path, c.reason));
         const QFileInfo file(c.path);
         EXPECT_EQ(contentsOf(c.path), c.oldFile ? oldExport : "<missing>");
         EXPECT_EQ(QDir(file.path()).entryList(QDir::Files | QDir::Hidden),
@@ -339,6 +348,81 @@ TEST_F(Form1DownloadFaultTest, anExportThatCannotBeWrittenWarnsAndKeepsTheOldFil
             << "no half-written file left behind";
     }
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("missing"))) << "no folder is made";
+}
+
+// The kind of node at `path`, and its device numbers for a device; not followed if a link.
+std::pair<mode_t, dev_t> nodeAt(const QString& path) {
+    struct stat status {};
+    if (lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {0, 0};
+    return {status.st_mode & S_IFMT, status.st_rdev};
+}
+
+bool makeSocketAt(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (std::size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(listener);
+    return bound;
+}
+
+TEST_F(Form1DownloadFaultTest, anExportOntoWhatIsNotARegularFileWarnsAndLeavesItAsItWas) {
+    const QString pipe = folder.filePath("pipe");
+    const QString device = folder.filePath("device");
+    const QString socket = folder.filePath("socket");
+    const QString subfolder = folder.filePath("subfolder");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0) << std::strerror(errno);
+    // Open for reading and writing, the FIFO lets any opener and a small write through at once,
+    // so a save that wrongly writes there cannot hang the test, and what it wrote stays readable.
+    QFile pipeEnd;
+    ASSERT_TRUE(pipeEnd.open(open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK),
+                             QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    // The null device's numbers, in the test's own folder: nothing under /dev is ever at stake.
+    const bool deviceMade =
+        mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const QString whyNoDevice = QString::fromLocal8Bit(std::strerror(errno));
+    ASSERT_TRUE(makeSocketAt(socket)) << std::strerror(errno);
+    ASSERT_TRUE(QDir().mkpath(subfolder));
+    server.answer(recipientsPath, recipients);
+
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    std::vector<Case> cases = {
+        {pipe, "it is a named pipe (FIFO), not a regular file"},
+        {socket, "it is a socket, not a regular file"},
+        {subfolder, "it is a folder, not a regular file"},
+        {subfolder + "/", "it is a folder, not a regular file"},
+    };
+    if (deviceMade)
+        cases.push_back({device, "it is a device, not a regular file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto before = nodeAt(c.path);
+        const std::size_t shownBefore = prompts.messages().size();
+        download(c.path);
+        ASSERT_EQ(prompts.messages().size(), shownBefore + 1) << "one warning, no confirmation";
+        EXPECT_EQ(prompts.messages().back(), saveWarning(c.path, c.reason));
+        EXPECT_EQ(nodeAt(c.path), before) << "left as it was";
+    }
+    char unread = 0;
+    EXPECT_EQ(read(pipeEnd.handle(), &unread, 1), -1) << "bytes were written into the FIFO";
+    EXPECT_EQ(errno, EAGAIN);
+    const QStringList made = {"device", "pipe", "socket", "subfolder"};
+    EXPECT_EQ(QDir(folder.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              deviceMade ? made : QStringList({"pipe", "socket", "subfolder"}))
+        << "no file left beside them";
+    EXPECT_TRUE(QDir(subfolder).isEmpty());
+    if (!deviceMade)
+        GTEST_SKIP() << "the device node needs root (CAP_MKNOD) and was not tried: "
+                     << whyNoDevice.toStdString();
 }
 
 // Settings ------------------------------------------------------------------------------------

@@ -1,0 +1,177 @@
+// Where the export file goes when the chosen name is a symbolic link, and what a replaced file
+// keeps: real links, folders and owners in a temporary folder.
+#include "app/exportfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Found by gtest through the argument's namespace, which is the global one.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString refusedLink = QStringLiteral(
+    "it is a symbolic link that another user placed in a shared folder, and such links are not "
+    "followed");
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& contents) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() &&
+           file.flush();
+}
+
+bool isLink(const QString& path) {
+    struct stat status {};
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+class ExportFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_TRUE(writeFile(victim, oldContents));
+    }
+
+    // Makes `link` point at `target`, owned by `owner`.
+    static void plantLink(const QString& target, const QString& link, uid_t owner) {
+        ASSERT_EQ(
+            symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0)
+            << std::strerror(errno);
+        ASSERT_EQ(lchown(QFile::encodeName(link).constData(), owner, gid_t(-1)), 0)
+            << std::strerror(errno);
+    }
+
+    QTemporaryDir root;
+    const QString home = root.filePath("home");
+    const QString victim = home + "/victim.txt";
+    const QByteArray oldContents = "the victim's own file\n";
+};
+
+// Owners other than the user running the test; chown() to them needs root.
+constexpr uid_t folderOwner = 60001;
+constexpr uid_t stranger = 60002;
+
+struct LinkCase {
+    const char* name;
+    mode_t folderMode;
+    uid_t linkOwner;        // the user running the test when 0
+    bool throughFolderLink; // the link names the folder on the way, not the file
+    bool followed;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ExportLinkRuleTest : public ExportFileTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// As the kernel's fs.protected_symlinks rule, whatever it is set to on this machine.
+TEST_P(ExportLinkRuleTest, followsALinkOnlyWhereTheProtectedSymlinkRuleWould) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the shared folder and the link other owners";
+    const LinkCase& c = GetParam();
+    const QString shared = root.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(chown(QFile::encodeName(shared).constData(), folderOwner, gid_t(-1)), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), c.folderMode), 0);
+    const QString link = shared + "/recipients";
+    plantLink(c.throughFolderLink ? home : victim, link,
+              c.linkOwner == 0 ? geteuid() : c.linkOwner);
+    const QString chosen = c.throughFolderLink ? link + "/victim.txt" : link;
+
+    const QString failure = saveExportFile(chosen, "new recipient");
+    if (c.followed) {
+        EXPECT_EQ(failure, QString());
+        EXPECT_EQ(contentsOf(victim), "new recipient\r\n");
+    } else {
+        EXPECT_EQ(failure, refusedLink);
+        EXPECT_EQ(contentsOf(victim), oldContents);
+    }
+    EXPECT_TRUE(isLink(link)) << "the link itself is never replaced";
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                     QDir::NoDotAndDotDot),
+              QStringList("recipients"));
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList("victim.txt"))
+        << "no file left beside the target";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ExportLinkRuleTest,
+    ::testing::Values(LinkCase{"strangersLinkInStickyWorldWritableFolder", 01777, stranger, false,
+                               false},
+                      LinkCase{"strangersFolderLinkOnTheWay", 01777, stranger, true, false},
+                      LinkCase{"usersOwnLink", 01777, 0, false, true},
+                      LinkCase{"folderOwnersLink", 01777, folderOwner, false, true},
+                      LinkCase{"worldWritableButNotSticky", 0777, stranger, false, true},
+                      LinkCase{"stickyButNotWorldWritable", 01775, stranger, false, true},
+                      LinkCase{"usersOwnFolderLinkOnTheWay", 01777, 0, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportFileTest, walksLinksAsTheKernelDoes) {
+    const QString links = root.filePath("links");
+    ASSERT_TRUE(QDir().mkpath(links + "/sub"));
+    struct Case {
+        const char* name;
+        QString target;  // where the link points
+        QString chosen;  // the name chosen in the dialog
+        QString written; // the file that gets the recipients; empty when refused
+        QString reason;
+    };
+    // Relative links are read from the link's own folder, chains are followed, loops end.
+    ASSERT_EQ(symlink("../chained", QFile::encodeName(links + "/sub/second").constData()), 0);
+    ASSERT_EQ(symlink("x", QFile::encodeName(links + "/y").constData()), 0);
+    const Case cases[] = {
+        {"relative", "../home/victim.txt", links + "/relative", victim, {}},
+        {"chain", "sub/second", links + "/first", links + "/chained", {}},
+        {"dangling makes its target", "new.txt", links + "/dangling", links + "/new.txt", {}},
+        {"loop", "y", links + "/x", {}, "Too many levels of symbolic links"},
+        {"link to a folder", "sub", links + "/folder", {}, "it is a folder, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(symlink(QFile::encodeName(c.target).constData(),
+                          QFile::encodeName(c.chosen).constData()),
+                  0);
+        EXPECT_EQ(saveExportFile(c.chosen, c.name), c.reason);
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(contentsOf(c.written), QByteArray(c.name) + "\r\n");
+        }
+        EXPECT_TRUE(isLink(c.chosen));
+    }
+}
+
+TEST_F(ExportFileTest, aReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask) {
+    ASSERT_EQ(chmod(QFile::encodeName(victim).constData(), 0640), 0);
+    ASSERT_EQ(saveExportFile(victim, "new"), QString());
+    const QString fresh = home + "/fresh.txt";
+    const mode_t umaskNow = umask(0022);
+    ASSERT_EQ(saveExportFile(fresh, "new"), QString());
+    umask(umaskNow);
+
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(victim).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    ASSERT_EQ(stat(QFile::encodeName(fresh).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
+
+} // namespace
