@@ -6,7 +6,8 @@
 // Mapping of the class's properties to C++: a property is a pair of overloads under its own name,
 // the reader without arguments and the writer with the new value, e.g. Machine() / Machine(text).
 // Texts are std::string holding bytes in the system code page (UTF-8 off Windows); lengths count
-// those bytes. Failures are thrown as RegistryError; reading a value never throws.
+// those bytes, except Machine's, which counts characters. Failures are thrown as RegistryError;
+// reading a value never throws.
 
 #include <cstdint>
 #include <exception>

@@ -740,6 +740,9 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
         return ERROR_INVALID_PARAMETER;
     if (!key->allows(KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
+    // A size query starts from 0, as in Wine, whatever it then answers; a buffer's size is kept.
+    if (!lpData)
+        setIfGiven(lpcbData, 0);
     const std::optional<StoredValue> value =
         readKey(*key, std::optional<StoredValue>(), [&](Store& store, KeyId id) {
             return store.findValue(id, nameOrDefault(lpValueName),
