@@ -832,6 +832,7 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) try {
     });
     if (result != ERROR_ACCESS_DENIED)
         return result;
+    // A store that cannot be written still tells that there is nothing to delete.
     const bool exists = readKey(*key, false, [&](Store& store, KeyId id) {
         return store.findValue(id, nameOrDefault(lpValueName), -1).has_value();
     });
