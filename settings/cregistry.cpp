@@ -1,12 +1,13 @@
 #include "settings/cregistry.h"
 
+#include "settings/codepage.h"
 #include "settings/winreg.h"
 
 #include <cstring>
 #include <utility>
 
 #ifndef _WIN32
-#include <unistd.h>
+#include <cerrno> // program_invocation_name
 #endif
 
 namespace {
@@ -48,10 +49,9 @@ std::string executablePath() {
     path.resize(GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size())));
     return path;
 #else
-    std::string path(4096, '\0');
-    const auto length = readlink("/proc/self/exe", path.data(), path.size());
-    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return path;
+    // The name the program was started with: /proc/self/exe would read "name (deleted)" once the
+    // running binary is replaced on disk.
+    return program_invocation_name;
 #endif
 }
 
@@ -141,7 +141,7 @@ std::string TaggedValue::toText() const {
 }
 
 void cRegistry::Machine(std::string sMachine) {
-    if (sMachine.size() < 3)
+    if (utf16Length(sMachine) < 3)
         machine_.clear();
     else if (sMachine.starts_with("\\\\"))
         machine_ = std::move(sMachine);
@@ -240,9 +240,9 @@ void cRegistry::Value(const TaggedValue& vValue) {
     if (!valueRoot(machine_, classKey_, connected, root))
         return;
     KeyHandle key;
-    if (createKey(root, sectionKey_, key) != ERROR_SUCCESS)
+    if (const LONG created = createKey(root, sectionKey_, key); created != ERROR_SUCCESS)
         throw RegistryError(RegistryError::KeyOperationFailed, errorSource(),
-                            failedWriteDescription(vValue));
+                            failedWriteDescription(vValue), created);
 
     LONG result = ERROR_SUCCESS;
     const auto store = [&](DWORD type, const ByteArray& data) {
@@ -277,7 +277,7 @@ void cRegistry::Value(const TaggedValue& vValue) {
     }
     if (result != ERROR_SUCCESS)
         throw RegistryError(RegistryError::ValueWriteFailed, errorSource(),
-                            failedWriteDescription(vValue));
+                            failedWriteDescription(vValue), result);
 }
 
 std::string cRegistry::failedWriteDescription(const TaggedValue& vValue) const {

@@ -6,7 +6,8 @@
 // Mapping of the class's properties to C++: a property is a pair of overloads under its own name,
 // the reader without arguments and the writer with the new value, e.g. Machine() / Machine(text).
 // Texts are std::string holding bytes in the system code page (UTF-8 off Windows); lengths count
-// those bytes. Failures are thrown as RegistryError; reading a value never throws.
+// those bytes, except Machine's, which counts characters. Failures are thrown as RegistryError;
+// reading a value never throws.
 
 #include <cstdint>
 #include <exception>
@@ -74,12 +75,16 @@ public:
     static constexpr std::int32_t InvalidParameterList = -2147194452; // 0x800469AC
     static constexpr std::int32_t ClassNotDefined = -2147194451;      // 0x800469AD
 
-    RegistryError(std::int32_t number, std::string source, std::string description)
+    RegistryError(std::int32_t number, std::string source, std::string description,
+                  std::int32_t win32Error = 0)
         : number_(number)
         , source_(std::move(source))
-        , description_(std::move(description)) {}
+        , description_(std::move(description))
+        , win32Error_(win32Error) {}
 
     std::int32_t number() const { return number_; }
+    // The registry function's code behind a failed value write; 0 when there is none.
+    std::int32_t win32Error() const { return win32Error_; }
     const std::string& source() const { return source_; }
     const std::string& description() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
@@ -88,12 +93,14 @@ private:
     std::int32_t number_;
     std::string source_;
     std::string description_;
+    std::int32_t win32Error_;
 };
 
 class cRegistry {
 public:
     // The computer whose registry Value reads and writes: empty for this one, otherwise held with
-    // a leading "\\". A name shorter than 3 characters means this computer.
+    // a leading "\\". A name shorter than 3 characters (UTF-16 units of the code-page text) means
+    // this computer.
     std::string Machine() const { return machine_; }
     void Machine(std::string sMachine);
 

@@ -9,6 +9,8 @@
 
 #include "settings/winreg.h"
 
+#include "settings/codepage.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -52,8 +54,9 @@ std::string foldName(std::string_view name) {
     return folded;
 }
 
+// A null name is the unnamed (default) value, exactly as "" is.
 std::string_view nameOrDefault(LPCSTR name) {
-    return name ? std::string_view(name) : std::string_view();
+    return name ? std::string_view(name) : std::string_view("");
 }
 
 // Splits "a\b\c" into its components. Empty components are skipped, as Windows does for doubled
@@ -71,6 +74,17 @@ std::optional<std::vector<std::string>> splitPath(LPCSTR path) {
         start = end + 1;
     }
     return components;
+}
+
+// Win32's documented limits, refused with the code Wine gives just past them.
+constexpr size_t longestKeyName = 255;
+constexpr size_t longestValueName = 16383;
+constexpr size_t deepestKey = 512;
+
+bool withinKeyLimits(const std::vector<std::string>& path) {
+    return path.size() <= deepestKey && std::ranges::all_of(path, [](const std::string& name) {
+               return utf16Length(name) <= longestKeyName;
+           });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -96,21 +110,32 @@ const PredefinedRoot* findPredefinedRoot(HKEY handle) {
     return nullptr;
 }
 
-// A handle remembers its key by root and path, not by row, so it stays meaningful for keys that
-// another process creates and across a damaged store that was set aside.
+// A handle remembers its key by root and path, and the row the key had when it was opened: a key
+// deleted and created again under the same name is another key, which the handle never reaches.
 struct KeyAddress {
     KeyId root = 0;
     std::vector<std::string> path;
     REGSAM access = 0;
+    KeyId pinned = 0; // the row at pinnedDepth of path; 0 for a root
+    size_t pinnedDepth = 0;
 
     bool isRoot() const { return path.empty(); }
     bool allows(REGSAM right) const { return (access & right) == right; }
     KeyAddress below(const std::vector<std::string>& subPath, REGSAM subAccess) const {
-        KeyAddress child{root, path, subAccess};
+        KeyAddress child{root, path, subAccess, pinned, pinnedDepth};
         child.path.insert(child.path.end(), subPath.begin(), subPath.end());
         return child;
     }
+    KeyAddress pinnedTo(KeyId id) const {
+        KeyAddress key = *this;
+        key.pinned = isRoot() ? 0 : id;
+        key.pinnedDepth = path.size();
+        return key;
+    }
 };
+
+// Thrown when a handle's key is no longer the one it opened.
+struct KeyDeleted {};
 
 class HandleTable {
 public:
@@ -249,7 +274,8 @@ constexpr sqlite3_int64 schemaVersion = 1;
 struct StoredValue {
     std::string name;
     DWORD type = REG_NONE;
-    Bytes data;
+    Bytes data; // empty unless it was asked for and fits
+    DWORD size = 0;
 };
 
 struct KeyInfo {
@@ -308,11 +334,15 @@ public:
 
     std::optional<KeyId> findKey(const KeyAddress& key) {
         KeyId id = key.root;
-        for (const std::string& name : key.path) {
-            const std::optional<KeyId> child = findSubkey(id, name);
+        for (size_t depth = 0; depth < key.path.size(); ++depth) {
+            const std::optional<KeyId> child = findSubkey(id, key.path[depth]);
+            if (!child && depth < key.pinnedDepth)
+                throw KeyDeleted{};
             if (!child)
                 return std::nullopt;
             id = *child;
+            if (depth + 1 == key.pinnedDepth && id != key.pinned)
+                throw KeyDeleted{};
         }
         return id;
     }
@@ -323,9 +353,13 @@ public:
         return query.step() ? std::optional(query.integer(0)) : std::nullopt;
     }
 
+    // A random row number, unlike the next free one, is not handed out again to a key created
+    // after a delete, so a handle to the deleted key cannot reach the new one.
     KeyId createSubkey(KeyId parent, std::string_view name) {
-        Statement(m_db, "INSERT INTO registry_keys (parent, name, folded) VALUES (?, ?, ?)", parent,
-                  name, std::string_view(foldName(name)))
+        Statement(m_db,
+                  "INSERT INTO registry_keys (id, parent, name, folded) "
+                  "VALUES (random() & 0x7FFFFFFFFFFFFFFF, ?, ?, ?)",
+                  parent, name, std::string_view(foldName(name)))
             .step();
         return sqlite3_last_insert_rowid(m_db);
     }
@@ -347,17 +381,20 @@ public:
         return query.step() ? std::optional(query.text(0)) : std::nullopt;
     }
 
-    std::optional<StoredValue> findValue(KeyId key, std::string_view name) {
+    // SQLite tells a blob's length without reading it, so the data is read only when it fits
+    // into the caller's buffer of `room` bytes (none: -1).
+    std::optional<StoredValue> findValue(KeyId key, std::string_view name, sqlite3_int64 room) {
         Statement query(m_db,
-                        "SELECT name, type, data FROM registry_values WHERE key = ? AND folded = ?",
-                        key, std::string_view(foldName(name)));
+                        "SELECT name, type, CASE WHEN length(data) <= ? THEN data END, "
+                        "length(data) FROM registry_values WHERE key = ? AND folded = ?",
+                        room, key, std::string_view(foldName(name)));
         return query.step() ? std::optional(storedValue(query)) : std::nullopt;
     }
 
     std::optional<StoredValue> valueAt(KeyId key, DWORD index) {
         Statement query(m_db,
-                        "SELECT name, type, data FROM registry_values WHERE key = ? ORDER BY id "
-                        "LIMIT 1 OFFSET ?",
+                        "SELECT name, type, data, length(data) FROM registry_values WHERE key = ? "
+                        "ORDER BY id LIMIT 1 OFFSET ?",
                         key, sqlite3_int64(index));
         return query.step() ? std::optional(storedValue(query)) : std::nullopt;
     }
@@ -401,7 +438,8 @@ public:
 
 private:
     static StoredValue storedValue(const Statement& row) {
-        return {row.text(0), static_cast<DWORD>(row.integer(1)), row.blob(2)};
+        return {row.text(0), static_cast<DWORD>(row.integer(1)), row.blob(2),
+                static_cast<DWORD>(row.integer(3))};
     }
 
     sqlite3* m_db = nullptr;
@@ -516,8 +554,10 @@ Result readKey(const KeyAddress& key, Result fallback, Read read) {
     }
 }
 
-bool keyExists(const KeyAddress& key) {
-    return key.isRoot() || readKey(key, false, [](Store&, KeyId) { return true; });
+std::optional<KeyId> existingKey(const KeyAddress& key) {
+    if (key.isRoot())
+        return key.root;
+    return readKey(key, std::optional<KeyId>(), [](Store&, KeyId id) { return std::optional(id); });
 }
 
 enum class WhenAbsent { createStore, leaveAbsent };
@@ -573,22 +613,37 @@ bool copyName(const std::string& name, LPSTR buffer, DWORD bufferSize) {
 
 // The Win32 contract for a data buffer: no buffer asks for the size only, a short buffer answers
 // ERROR_MORE_DATA, and either way the size comes back.
-LONG copyData(const Bytes& data, LPBYTE buffer, LPDWORD size) {
+LONG copyData(const StoredValue& value, LPBYTE buffer, LPDWORD size) {
     if (!size)
         return ERROR_SUCCESS;
     const DWORD available = *size;
-    *size = static_cast<DWORD>(data.size());
+    *size = value.size;
     if (!buffer)
         return ERROR_SUCCESS;
-    if (data.size() > available)
+    if (value.size > available)
         return ERROR_MORE_DATA;
-    std::copy(data.begin(), data.end(), buffer);
+    std::copy(value.data.begin(), value.data.end(), buffer);
     return ERROR_SUCCESS;
 }
 
 void setIfGiven(LPDWORD target, DWORD value) {
     if (target)
         *target = value;
+}
+
+// Windows matches variable names whatever their case; of several such variables here, the one
+// spelled exactly as asked wins, else the first.
+const char* environmentValue(const std::string& name) {
+    if (const char* exact = std::getenv(name.c_str()))
+        return exact;
+    const std::string folded = foldName(name);
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const size_t equals = variable.find('=');
+        if (equals != std::string_view::npos && foldName(variable.substr(0, equals)) == folded)
+            return *entry + equals + 1;
+    }
+    return nullptr;
 }
 
 std::string expandEnvironment(std::string_view text) {
@@ -602,9 +657,8 @@ std::string expandEnvironment(std::string_view text) {
             break;
         }
         expanded += text.substr(position, open - position);
-        // Names are case-sensitive here, as the environment itself is.
         const std::string name(text.substr(open + 1, close - open - 1));
-        const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+        const char* value = name.empty() ? nullptr : environmentValue(name);
         expanded += value ? std::string_view(value) : text.substr(open, close - open + 1);
         position = close + 1;
     }
@@ -616,7 +670,7 @@ std::string expandEnvironment(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // The functions of winreg.h
 
-LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) try {
     const std::optional<KeyAddress> parent = handles().find(hKey);
     if (!parent)
         return ERROR_INVALID_HANDLE;
@@ -626,14 +680,19 @@ LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY p
     if (!path)
         return ERROR_BAD_PATHNAME;
     const KeyAddress key = parent->below(*path, samDesired);
-    if (!keyExists(key))
+    if (!withinKeyLimits(key.path))
+        return ERROR_INVALID_PARAMETER;
+    const std::optional<KeyId> id = existingKey(key);
+    if (!id)
         return ERROR_FILE_NOT_FOUND;
-    *phkResult = handles().open(key);
+    *phkResult = handles().open(key.pinnedTo(*id));
     return ERROR_SUCCESS;
+} catch (const KeyDeleted&) {
+    return ERROR_KEY_DELETED;
 }
 
 LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
-                     const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) {
+                     const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition) try {
     const std::optional<KeyAddress> parent = handles().find(hKey);
     if (!parent)
         return ERROR_INVALID_HANDLE;
@@ -643,31 +702,37 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM sam
     if (!path)
         return ERROR_BAD_PATHNAME;
     const KeyAddress key = parent->below(*path, samDesired);
+    if (!withinKeyLimits(key.path))
+        return ERROR_INVALID_PARAMETER;
 
     // Opening an existing key writes nothing, so it works on a read-only or absent store too.
     DWORD disposition = REG_OPENED_EXISTING_KEY;
-    if (!keyExists(key)) {
+    std::optional<KeyId> id = existingKey(key);
+    if (!id) {
         if (!parent->allows(KEY_CREATE_SUB_KEY))
             return ERROR_ACCESS_DENIED;
-        const LONG result = writeKey(*parent, [&](Store& store, KeyId id) {
+        const LONG result = writeKey(*parent, [&](Store& store, KeyId parentId) {
+            id = parentId;
             for (const std::string& name : *path) {
-                const std::optional<KeyId> existing = store.findSubkey(id, name);
+                const std::optional<KeyId> existing = store.findSubkey(*id, name);
                 if (!existing)
                     disposition = REG_CREATED_NEW_KEY;
-                id = existing ? *existing : store.createSubkey(id, name);
+                id = existing ? *existing : store.createSubkey(*id, name);
             }
             return ERROR_SUCCESS;
         });
         if (result != ERROR_SUCCESS)
             return result;
     }
-    *phkResult = handles().open(key);
+    *phkResult = handles().open(key.pinnedTo(*id));
     setIfGiven(lpdwDisposition, disposition);
     return ERROR_SUCCESS;
+} catch (const KeyDeleted&) {
+    return ERROR_KEY_DELETED;
 }
 
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
-                      LPBYTE lpData, LPDWORD lpcbData) {
+                      LPBYTE lpData, LPDWORD lpcbData) try {
     const std::optional<KeyAddress> key = handles().find(hKey);
     if (!key)
         return ERROR_INVALID_HANDLE;
@@ -675,24 +740,28 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
         return ERROR_INVALID_PARAMETER;
     if (!key->allows(KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
+    // A size query starts from 0, as in Wine, whatever it then answers; a buffer's size is kept.
+    if (!lpData)
+        setIfGiven(lpcbData, 0);
     const std::optional<StoredValue> value =
         readKey(*key, std::optional<StoredValue>(), [&](Store& store, KeyId id) {
-            return store.findValue(id, nameOrDefault(lpValueName));
+            return store.findValue(id, nameOrDefault(lpValueName),
+                                   lpData ? sqlite3_int64(*lpcbData) : -1);
         });
-    if (!value) {
-        setIfGiven(lpcbData, 0);
+    if (!value)
         return ERROR_FILE_NOT_FOUND;
-    }
     setIfGiven(lpType, value->type);
-    return copyData(value->data, lpData, lpcbData);
+    return copyData(*value, lpData, lpcbData);
+} catch (const KeyDeleted&) {
+    return ERROR_KEY_DELETED;
 }
 
 LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
-                    DWORD cbData) {
+                    DWORD cbData) try {
     const std::optional<KeyAddress> key = handles().find(hKey);
     if (!key)
         return ERROR_INVALID_HANDLE;
-    if (!lpData && cbData > 0)
+    if ((!lpData && cbData > 0) || utf16Length(nameOrDefault(lpValueName)) > longestValueName)
         return ERROR_INVALID_PARAMETER;
     if (!key->allows(KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
@@ -701,6 +770,8 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
         store.setValue(id, nameOrDefault(lpValueName), dwType, data);
         return ERROR_SUCCESS;
     });
+} catch (const KeyDeleted&) {
+    return ERROR_KEY_DELETED;
 }
 
 LONG RegCloseKey(HKEY hKey) {
@@ -719,7 +790,7 @@ LONG RegConnectRegistryA(LPCSTR lpMachineName, HKEY hKey, PHKEY phkResult) {
     return ERROR_SUCCESS;
 }
 
-LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
+LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) try {
     const std::optional<KeyAddress> parent = handles().find(hKey);
     if (!parent)
         return ERROR_INVALID_HANDLE;
@@ -729,9 +800,11 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     if (!path)
         return ERROR_BAD_PATHNAME;
     const KeyAddress key = parent->below(*path, KEY_ALL_ACCESS);
+    if (!withinKeyLimits(key.path))
+        return ERROR_INVALID_PARAMETER;
     if (key.isRoot())
         return ERROR_ACCESS_DENIED;
-    return writeStore(WhenAbsent::leaveAbsent, [&](Store& store) {
+    const LONG result = writeStore(WhenAbsent::leaveAbsent, [&](Store& store) {
         const std::optional<KeyId> id = store.findKey(key);
         if (!id)
             return ERROR_FILE_NOT_FOUND;
@@ -740,25 +813,38 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
         store.deleteKey(*id);
         return ERROR_SUCCESS;
     });
+    // A store that cannot be written still tells that there is nothing to delete.
+    return result == ERROR_ACCESS_DENIED && !existingKey(key) ? ERROR_FILE_NOT_FOUND : result;
+} catch (const KeyDeleted&) {
+    return ERROR_KEY_DELETED;
 }
 
-LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
+LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) try {
     const std::optional<KeyAddress> key = handles().find(hKey);
     if (!key)
         return ERROR_INVALID_HANDLE;
     if (!key->allows(KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
-    return writeStore(WhenAbsent::leaveAbsent, [&](Store& store) {
+    const LONG result = writeStore(WhenAbsent::leaveAbsent, [&](Store& store) {
         const std::optional<KeyId> id = store.findKey(*key);
         const bool deleted = id && store.deleteValue(*id, nameOrDefault(lpValueName));
         return deleted ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
+    if (result != ERROR_ACCESS_DENIED)
+        return result;
+    // A store that cannot be written still tells that there is nothing to delete.
+    const bool exists = readKey(*key, false, [&](Store& store, KeyId id) {
+        return store.findValue(id, nameOrDefault(lpValueName), -1).has_value();
+    });
+    return exists ? result : ERROR_FILE_NOT_FOUND;
+} catch (const KeyDeleted&) {
+    return ERROR_KEY_DELETED;
 }
 
 LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
                       LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
                       LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
-                      LPDWORD lpcbSecurityDescriptor, PFILETIME) {
+                      LPDWORD lpcbSecurityDescriptor, PFILETIME) try {
     const std::optional<KeyAddress> key = handles().find(hKey);
     if (!key)
         return ERROR_INVALID_HANDLE;
@@ -780,10 +866,12 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpRe
     setIfGiven(lpcbMaxValueLen, info.longestData);
     setIfGiven(lpcbSecurityDescriptor, 0);
     return ERROR_SUCCESS;
+} catch (const KeyDeleted&) {
+    return ERROR_KEY_DELETED;
 }
 
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
-                   LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+                   LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) try {
     const std::optional<KeyAddress> key = handles().find(hKey);
     if (!key)
         return ERROR_INVALID_HANDLE;
@@ -799,13 +887,15 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
     if (!copyName(value->name, lpValueName, *lpcchValueName))
         return ERROR_MORE_DATA;
     setIfGiven(lpType, value->type);
-    const LONG result = copyData(value->data, lpData, lpcbData);
+    const LONG result = copyData(*value, lpData, lpcbData);
     if (result == ERROR_SUCCESS)
         *lpcchValueName = static_cast<DWORD>(value->name.size());
     return result;
+} catch (const KeyDeleted&) {
+    return ERROR_KEY_DELETED;
 }
 
-LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
+LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) try {
     const std::optional<KeyAddress> key = handles().find(hKey);
     if (!key)
         return ERROR_INVALID_HANDLE;
@@ -819,6 +909,8 @@ LONG RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
     if (!name)
         return ERROR_NO_MORE_ITEMS;
     return copyName(*name, lpName, cchName) ? ERROR_SUCCESS : ERROR_MORE_DATA;
+} catch (const KeyDeleted&) {
+    return ERROR_KEY_DELETED;
 }
 
 DWORD ExpandEnvironmentStringsA(LPCSTR lpSrc, LPSTR lpDst, DWORD nSize) {

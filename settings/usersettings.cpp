@@ -1,6 +1,7 @@
 #include "settings/usersettings.h"
 
 #include "settings/cregistry.h"
+#include "settings/winreg.h"
 
 namespace {
 
@@ -19,12 +20,16 @@ cRegistry settingRegistry(const std::string& sAppName, const std::string& sSecti
 void SaveUserSetting(const std::string& sAppName, const std::string& sSection,
                      const std::string& sKey, const std::string& sSetting) noexcept {
     // The write that finds the store damaged sets it aside and fails; the second try goes into a
-    // fresh store. Any other failure fails again, and the setting is simply not remembered.
+    // fresh store. After any other failure the setting is simply not remembered.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             settingRegistry(sAppName, sSection, sKey).Value(sSetting);
             return;
+        } catch (const RegistryError& error) {
+            if (error.win32Error() != ERROR_BADDB)
+                return;
         } catch (...) {
+            return;
         }
     }
 }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
@@ -280,6 +282,15 @@ TEST_F(CRegistryTest, keyThatCannotBeCreatedIsReported) {
 
 // ---- Properties, ValueEx, keys ----------------------------------------------------------------
 
+// "äö" and "äöü" in the system code page: UTF-8 here, 1252 in the Windows run.
+#ifdef _WIN32
+const std::string kTwoCharacters = "\xE4\xF6";
+const std::string kThreeCharacters = "\xE4\xF6\xFC";
+#else
+const std::string kTwoCharacters = "\xC3\xA4\xC3\xB6";
+const std::string kThreeCharacters = "\xC3\xA4\xC3\xB6\xC3\xBC";
+#endif
+
 TEST(CRegistryMachine, namesAreNormalisedToLeadingDoubleBackslash) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", ""},
@@ -288,6 +299,8 @@ TEST(CRegistryMachine, namesAreNormalisedToLeadingDoubleBackslash) {
         {"abc", "\\\\abc"},
         {"\\\\srv", "\\\\srv"},
         {"\\x1", "\\\\\\x1"},
+        {kTwoCharacters, ""},
+        {kThreeCharacters, "\\\\" + kThreeCharacters},
     };
     for (const auto& [given, held] : cases) {
         cRegistry registry;
@@ -414,6 +427,22 @@ TEST_F(CRegistryTest, enumerateSectionsListsSubkeyNames) {
     EXPECT_EQ(count, 2);
 }
 
+TEST_F(CRegistryTest, enumerateSectionsListsTheKeysBesideANameTooLongToCreate) {
+    for (const auto& name : {"A"s, std::string(300, 'n'), "Z"s}) {
+        registry.SectionKey(section + "\\" + name);
+        if (name.size() > 255)
+            EXPECT_THROW(registry.CreateKey(), RegistryError);
+        else
+            registry.CreateKey();
+    }
+    registry.SectionKey(section);
+    std::vector<std::string> names;
+    std::int32_t count = -1;
+    EXPECT_TRUE(registry.EnumerateSections(names, count));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "Z"}));
+    EXPECT_EQ(count, 2);
+}
+
 // ---- File-type associations -------------------------------------------------------------------
 
 const std::string kClassesPrefix = "SOFTWARE\\Classes\\";
@@ -478,6 +507,14 @@ TEST_F(AssociationTest, everyOptionWritesItsVerbAndIcon) {
     for (const auto& [path, value] : rows)
         EXPECT_EQ(classRow(className + path), value) << path;
     EXPECT_EQ(registry.SectionKey(), className + "\\DefaultIcon");
+}
+
+TEST_F(AssociationTest, theInstallVerbIsWrittenBeforeTheNewVerb) {
+    registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension, "", false, "", true,
+                                  "", true);
+    EXPECT_EQ(classRow(className + "\\shell\\add"), "&Install " + extension);
+    EXPECT_EQ(classRow(className + "\\shell\\new"), "&New");
+    EXPECT_EQ(registry.SectionKey(), className + "\\shell\\new\\command") << "the last row written";
 }
 
 TEST_F(AssociationTest, executablePathIsQuotedAtEachEndThatLacksAQuote) {
@@ -567,6 +604,37 @@ TEST_F(CRegistryTest, enumerateSectionsEndsAtANameThatFillsTheWholeBuffer) {
     EXPECT_EQ(count, 2);
 }
 
+// ---- The error source after the program's file is replaced ------------------------------------
+
+// A copy of this test program, started as "p1copy", replaces its own file and then reports the
+// source of an error.
+TEST(CRegistryErrorSource, isTheNameTheProgramWasStartedWithAfterItsFileIsReplaced) {
+    namespace fs = std::filesystem;
+    if (std::getenv("VELTRANO_REPORT_ERROR_SOURCE")) {
+        const fs::path self = fs::read_symlink("/proc/self/exe");
+        fs::remove(self);
+        std::ofstream(self) << "replaced";
+        try {
+            cRegistry().CreateAdditionalEXEAssociations("x", {"a"});
+        } catch (const RegistryError& error) {
+            std::printf("source=[%s]\n", error.source().c_str());
+        }
+        return;
+    }
+    const fs::path copy = fs::path(std::getenv("HOME")) / "p1copy";
+    fs::copy_file("/proc/self/exe", copy);
+    const std::string command = "VELTRANO_REPORT_ERROR_SOURCE=1 '" + copy.string() +
+                                "' --gtest_filter=CRegistryErrorSource.* 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, child))
+        output += chunk;
+    EXPECT_EQ(pclose(child), 0) << output;
+    EXPECT_NE(output.find("source=[p1copy.cRegistry]"), std::string::npos) << output;
+}
+
 // ---- Failures of our own store ----------------------------------------------------------------
 
 // The store file with every write bit removed: our store then refuses all writes, even for root.
@@ -604,6 +672,11 @@ TEST_F(ReadOnlyStoreTest, refusedWritesAndDeletionsAreReportedAndReadsStillWork)
                     "',Key: 'Setting");
     expectError([&] { registry.DeleteKey(); }, 26001, kSource,
                 "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + section);
+    try {
+        registry.Value("new");
+    } catch (const RegistryError& error) {
+        EXPECT_EQ(error.win32Error(), ERROR_ACCESS_DENIED) << "the registry's own code is kept";
+    }
 
     registry.SectionKey(section + "\\New");
     expectError([&] { registry.Value("new"); }, 26001, kSource,

@@ -17,6 +17,8 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sqlite3.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -170,7 +172,8 @@ TEST_F(RegistryTest, queryValueAnswersSizesAndCodesLikeWin32) {
         {"buffer one byte short", "four", true, 3, ERROR_MORE_DATA, 4},
         {"buffer that fits", "four", true, 4, ERROR_SUCCESS, 4},
         {"empty value into a buffer of size 0", "empty", true, 0, ERROR_SUCCESS, 0},
-        {"missing value", "missing", true, 16, ERROR_FILE_NOT_FOUND, 0},
+        {"missing value leaves the size alone", "missing", true, 16, ERROR_FILE_NOT_FOUND, 16},
+        {"missing value, size query", "missing", false, 16, ERROR_FILE_NOT_FOUND, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,10 +183,7 @@ TEST_F(RegistryTest, queryValueAnswersSizesAndCodesLikeWin32) {
         EXPECT_EQ(RegQueryValueExA(m_key, c.name, nullptr, &type,
                                    c.withBuffer ? buffer.data() : nullptr, &size),
                   c.result);
-        // Windows and the store clear the size of a missing value; Wine leaves it alone.
-        if (!(c.result == ERROR_FILE_NOT_FOUND && runningUnderWine())) {
-            EXPECT_EQ(size, c.size);
-        }
+        EXPECT_EQ(size, c.size);
         if (c.result != ERROR_FILE_NOT_FOUND) {
             EXPECT_EQ(type, REG_BINARY);
         }
@@ -191,6 +191,18 @@ TEST_F(RegistryTest, queryValueAnswersSizesAndCodesLikeWin32) {
             EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + size), four);
         }
     }
+}
+
+TEST_F(RegistryTest, aNullValueNameIsTheDefaultValueForSetQueryAndDelete) {
+    const Bytes text = bytesOf(std::string_view("unnamed\0", 8));
+    ASSERT_EQ(setValue(m_key, nullptr, REG_SZ, text), ERROR_SUCCESS);
+    EXPECT_EQ(queryValue(m_key, "").data, text);
+    EXPECT_EQ(queryValue(m_key, nullptr).data, text);
+    EXPECT_EQ(valueNames(m_key), std::vector<std::string>{""});
+
+    ASSERT_EQ(RegDeleteValueA(m_key, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(queryValue(m_key, "").result, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValueA(m_key, nullptr), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryTest, valuesComeBackWithTheirTypeAndBytes) {
@@ -223,6 +235,9 @@ TEST_F(RegistryTest, valuesComeBackWithTheirTypeAndBytes) {
     }
 }
 
+// A deliberate difference: the store keeps a REG_SZ exactly as given, so that a text stored
+// without its terminator reads back one character short, as on Windows; Wine's ANSI functions
+// add the terminator.
 TEST_F(RegistryTest, textWithoutTerminatorIsKeptAsGivenByTheStoreWhileWineAddsOne) {
     ASSERT_EQ(setValue(m_key, "bare", REG_SZ, bytesOf("abc")), ERROR_SUCCESS);
     const QueriedValue value = queryValue(m_key, "bare");
@@ -295,6 +310,51 @@ TEST_F(RegistryTest, anEmptyOrMissingSubkeyOpensTheKeyItself) {
     }
 }
 
+TEST_F(RegistryTest, keyNamesLongerThan255CharactersAreRefused) {
+    struct Case {
+        size_t length;
+        LONG result;
+    };
+    // Wine also takes 256 characters, one more than Windows documents, and refuses some lengths
+    // in between (300) with ERROR_MORE_DATA; the store refuses from 256 on.
+    const Case cases[] = {
+        {255, ERROR_SUCCESS},
+        {257, ERROR_INVALID_PARAMETER},
+        {100000, ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string name(c.length, 'k');
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(m_key, name.c_str(), 0, KEY_READ, &key),
+                  c.result == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : c.result);
+        EXPECT_EQ(RegCreateKeyExA(m_key, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  c.result);
+        if (c.result == ERROR_SUCCESS)
+            RegCloseKey(key);
+        EXPECT_EQ(RegDeleteKeyA(m_key, name.c_str()), c.result);
+    }
+    EXPECT_TRUE(subkeyNames(m_key).empty());
+}
+
+TEST_F(RegistryTest, valueNamesLongerThan16383CharactersAreRefused) {
+    const Bytes data = {1, 0, 0, 0};
+    const std::string longest(16383, 'v');
+    ASSERT_EQ(setValue(m_key, longest.c_str(), REG_DWORD, data), ERROR_SUCCESS);
+    EXPECT_EQ(queryValue(m_key, longest.c_str()).data, data);
+    EXPECT_EQ(RegDeleteValueA(m_key, longest.c_str()), ERROR_SUCCESS);
+
+    for (const size_t length : {16384, 20000}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'v');
+        EXPECT_EQ(setValue(m_key, name.c_str(), REG_DWORD, data), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(queryValue(m_key, name.c_str()).result, ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegDeleteValueA(m_key, name.c_str()), ERROR_FILE_NOT_FOUND);
+    }
+    EXPECT_TRUE(valueNames(m_key).empty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Handles and access
 
@@ -330,6 +390,50 @@ TEST_F(RegistryTest, handlesThatAreNotOpenAnswerInvalidHandle) {
                   ERROR_INVALID_HANDLE);
         EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
     }
+}
+
+TEST_F(RegistryTest, aHandleToADeletedKeyAnswersKeyDeletedAlsoAfterTheKeyIsCreatedAgain) {
+    HKEY gone = createKey(m_key, "gone");
+    ASSERT_EQ(setValue(gone, "v", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyA(m_key, "gone"), ERROR_SUCCESS);
+
+    const auto expectDeleted = [&] {
+        HKEY opened = nullptr;
+        char name[16];
+        DWORD length = sizeof name;
+        DWORD count = 0;
+        DWORD size = 7;
+        EXPECT_EQ(RegQueryValueExA(gone, "v", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
+        EXPECT_EQ(size, 0u) << "a size query starts from 0";
+        EXPECT_EQ(setValue(gone, "v", REG_DWORD, {2, 0, 0, 0}), ERROR_KEY_DELETED);
+        EXPECT_EQ(RegDeleteValueA(gone, "v"), ERROR_KEY_DELETED);
+        EXPECT_EQ(RegEnumKeyA(gone, 0, name, sizeof name), ERROR_KEY_DELETED);
+        EXPECT_EQ(RegEnumValueA(gone, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+                  ERROR_KEY_DELETED);
+        EXPECT_EQ(RegQueryInfoKeyA(gone, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr),
+                  ERROR_KEY_DELETED);
+        EXPECT_EQ(RegOpenKeyExA(gone, "", 0, KEY_READ, &opened), ERROR_KEY_DELETED);
+        EXPECT_EQ(RegOpenKeyExA(gone, "child", 0, KEY_READ, &opened), ERROR_KEY_DELETED);
+        EXPECT_EQ(RegCreateKeyExA(gone, "child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened,
+                                  nullptr),
+                  ERROR_KEY_DELETED);
+        EXPECT_EQ(RegDeleteKeyA(gone, "child"), ERROR_KEY_DELETED);
+    };
+    {
+        SCOPED_TRACE("deleted");
+        expectDeleted();
+    }
+    HKEY again = createKey(m_key, "gone");
+    ASSERT_EQ(setValue(again, "v", REG_DWORD, {3, 0, 0, 0}), ERROR_SUCCESS);
+    RegCloseKey(createKey(again, "child"));
+    {
+        SCOPED_TRACE("created again");
+        expectDeleted();
+    }
+    EXPECT_EQ(queryValue(again, "v").data, (Bytes{3, 0, 0, 0}));
+    EXPECT_EQ(RegCloseKey(gone), ERROR_SUCCESS);
+    RegCloseKey(again);
 }
 
 TEST(RegistryRoots, predefinedRootsAreValidAndNeverClose) {
@@ -455,8 +559,8 @@ TEST_F(RegistryTest, deleteValueTreatsTheDefaultValueLikeAnyOther) {
 TEST_F(RegistryTest, subkeysComeInCaseInsensitiveNameOrder) {
     for (const char* name : {"b", "a_b", "AAB", "A"})
         RegCloseKey(createKey(m_key, name));
-    // Windows and the store compare upper-cased names, which puts "_" after the letters; Wine
-    // compares lower-cased ones.
+    // A deliberate difference: Windows and the store compare upper-cased names, which puts "_"
+    // after the letters; Wine compares lower-cased ones.
     const std::vector<std::string> expected =
         runningUnderWine() ? std::vector<std::string>{"A", "a_b", "AAB", "b"}
                            : std::vector<std::string>{"A", "AAB", "a_b", "b"};
@@ -470,8 +574,8 @@ TEST_F(RegistryTest, valuesComeInCreationOrderExceptUnderWine) {
     ASSERT_EQ(RegDeleteValueA(m_key, "alpha"), ERROR_SUCCESS);
     ASSERT_EQ(setValue(m_key, "alpha", REG_DWORD, {3, 0, 0, 0}), ERROR_SUCCESS);
 
-    // Windows and the store keep creation order; an overwritten value keeps its place, a deleted
-    // and recreated one goes last. Wine hands values out by name.
+    // A deliberate difference: Windows and the store keep creation order; an overwritten value
+    // keeps its place, a deleted and recreated one goes last. Wine hands values out by name.
     const std::vector<std::string> expected =
         runningUnderWine() ? std::vector<std::string>{"alpha", "Mid", "zeta"}
                            : std::vector<std::string>{"zeta", "Mid", "alpha"};
@@ -564,6 +668,7 @@ TEST(ExpandEnvironmentStrings, expandsDefinedReferencesAndLeavesTheRestAlone) {
     };
     const Case cases[] = {
         {"%VELTRANO_TEST_VAR%", "val"},
+        {"%veltrano_Test_var%", "val"},
         {"<%VELTRANO_TEST_VAR%%VELTRANO_TEST_VAR%>", "<valval>"},
         {"%VELTRANO_UNDEFINED%VELTRANO_TEST_VAR%", "%VELTRANO_UNDEFINED%VELTRANO_TEST_VAR%"},
         {"%%VELTRANO_TEST_VAR%", "%%VELTRANO_TEST_VAR%"},
@@ -588,6 +693,69 @@ TEST(ExpandEnvironmentStrings, expandsDefinedReferencesAndLeavesTheRestAlone) {
 // The store's file: only off Windows, where the store is ours
 
 #ifndef _WIN32
+
+// Past what Wine enforces: a 256-character key name, the 513th level, and names counted in
+// characters (UTF-16 units) of their UTF-8 text, as Windows counts the code page's text.
+TEST_F(RegistryTest, theStoreHoldsToTheDocumentedLimitsInCharacters) {
+    const auto repeated = [](std::string_view text, size_t times) {
+        std::string result;
+        for (size_t i = 0; i < times; ++i)
+            result += text;
+        return result;
+    };
+    struct Case {
+        std::string name;
+        LONG result;
+    };
+    const Case keys[] = {
+        {std::string(256, 'k'), ERROR_INVALID_PARAMETER},
+        {repeated("\xC3\xA4", 255), ERROR_SUCCESS},
+        {repeated("\xC3\xA4", 256), ERROR_INVALID_PARAMETER},
+        {repeated("\xF0\x9F\x98\x80", 127), ERROR_SUCCESS}, // 254 units
+        {repeated("\xF0\x9F\x98\x80", 128), ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : keys) {
+        SCOPED_TRACE(c.name.size());
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(m_key, c.name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  c.result);
+        if (c.result == ERROR_SUCCESS)
+            RegCloseKey(key);
+    }
+    EXPECT_EQ(setValue(m_key, repeated("\xC3\xA4", 16383).c_str(), REG_BINARY, {}), ERROR_SUCCESS);
+    EXPECT_EQ(setValue(m_key, repeated("\xC3\xA4", 16384).c_str(), REG_BINARY, {}),
+              ERROR_INVALID_PARAMETER);
+
+    // 512 levels below the root, counting the three of Software\VeltranoStoreTests\<test>.
+    const std::string deepest = repeated("d\\", 512 - 3);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(m_key, deepest.c_str(), 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExA(m_key, (deepest + "d").c_str(), 0, KEY_READ, &key),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyExA(m_key, (deepest + "d").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(keyInfo(m_key).subkeys, 2u) << "only the accepted key names";
+}
+
+// A size query, or a buffer too small, asks SQLite for the length only: the data stays unread.
+TEST_F(RegistryTest, aSizeQueryLeavesTheDataUnread) {
+    const Bytes large(16 << 20, 0x5A);
+    ASSERT_EQ(setValue(m_key, "large", REG_BINARY, large), ERROR_SUCCESS);
+    sqlite3_memory_highwater(1);
+
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(m_key, "large", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, large.size());
+    BYTE small[16];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExA(m_key, "large", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, large.size());
+    EXPECT_LT(sqlite3_memory_highwater(0), sqlite3_int64(large.size() / 4));
+
+    EXPECT_EQ(queryValue(m_key, "large").data, large);
+}
 
 namespace fs = std::filesystem;
 
@@ -856,6 +1024,16 @@ TEST_F(StoreFileTest, aReadOnlyStoreRefusesWritesAndStillReads) {
                                   nullptr, &key, nullptr),
                   ERROR_ACCESS_DENIED);
         EXPECT_EQ(readValue("kept").data, bytesOf("as it was"));
+
+        // Deleting what is not there answers as if the store could be written.
+        HKEY existing = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, fileTestKey, 0, KEY_ALL_ACCESS, &existing),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteValueA(existing, "missing"), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegDeleteValueA(existing, "kept"), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(RegDeleteKeyA(existing, "missing"), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, fileTestKey), ERROR_ACCESS_DENIED);
+        RegCloseKey(existing);
 
         fs::permissions(readOnly, before);
     }

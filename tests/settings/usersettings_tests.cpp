@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -112,6 +113,17 @@ TEST_F(UserSettingsTest, failuresOfTheStoreAreSwallowed) {
 
     std::filesystem::permissions(storeFile, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
+}
+
+TEST_F(UserSettingsTest, aDamagedStoreIsSetAsideAndTheSettingGoesIntoAFreshOne) {
+    SaveUserSetting(appName, "Veltrano", "Login", "old");
+    const auto storeFile = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) /
+                           "veltrano-helper" / "registry.sqlite3";
+    const auto size = std::filesystem::file_size(storeFile);
+    std::ofstream(storeFile, std::ios::binary | std::ios::trunc) << std::string(size, 'Z');
+
+    SaveUserSetting(appName, "Veltrano", "Login", "new");
+    EXPECT_EQ(GetUserSetting(appName, "Veltrano", "Login"), "new");
 }
 #endif
 
