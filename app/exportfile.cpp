@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -174,6 +175,16 @@ Existing lookAt(const Target& target) {
     return {true, status.st_mode & 07777, refusalFor(status.st_mode)};
 }
 
+// Hidden, beside the target, and short enough wherever the target's own name fits: the name's
+// start, never cut inside a UTF-8 character.
+QByteArray temporaryNameFor(const QByteArray& name) {
+    qsizetype kept = std::min<qsizetype>(name.size(), 64);
+    while (kept > 0 && kept < name.size() && (name[kept] & 0xC0) == 0x80)
+        --kept;
+    return "." + name.left(kept) + "." +
+           QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
 // A new file beside the target, removed again unless it was renamed into place.
 class TemporaryFile {
 public:
@@ -201,8 +212,7 @@ private:
 TemporaryFile::TemporaryFile(const Target& target, mode_t creationMode)
     : folder(target.folder.get()) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = "." + target.name + "." +
-                                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const QByteArray candidate = temporaryNameFor(target.name);
         file = FileDescriptor(openat(folder, candidate.constData(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                      creationMode));

@@ -174,4 +174,21 @@ TEST_F(ExportFileTest, aReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask
     EXPECT_EQ(status.st_mode & 07777, 0644u);
 }
 
+TEST_F(ExportFileTest, anyNameTheFolderAllowsCanBeSaved) {
+    struct Case {
+        qsizetype length;
+        QString reason;
+    };
+    // 255 bytes is the longest name that ext4, tmpfs and most others allow.
+    const Case cases[] = {{200, {}}, {255, {}}, {256, "File name too long"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const QString name = home + "/" + QString(c.length, u'n');
+        EXPECT_EQ(saveExportFile(name, "new"), c.reason);
+        EXPECT_EQ(contentsOf(name), c.reason.isEmpty() ? "new\r\n" : "<missing>");
+    }
+    EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden), QDir(home).entryList(QDir::Files))
+        << "no temporary file left";
+}
+
 } // namespace
