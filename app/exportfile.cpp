@@ -159,20 +159,30 @@ Target resolveTarget(const QByteArray& path) {
     return failed(refusalFor(S_IFDIR));
 }
 
-// What stands at the target now: nothing, or a regular file and its permissions.
+// What stands at the target now: nothing, or a regular file that the user may write.
 struct Existing {
     bool exists = false;
     mode_t permissions = 0;
     QString failure;
 };
 
+Existing refused(QString reason) {
+    return {true, 0, std::move(reason)};
+}
+
 Existing lookAt(const Target& target) {
     struct stat status {};
     if (fstatat(target.folder.get(), target.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? Existing{} : Existing{false, 0, systemReason(errno)};
+        return errno == ENOENT ? Existing{} : refused(systemReason(errno));
     if (S_ISLNK(status.st_mode))
-        return {true, 0, QStringLiteral("it became a symbolic link while saving")};
-    return {true, status.st_mode & 07777, refusalFor(status.st_mode)};
+        return refused(QStringLiteral("it became a symbolic link while saving"));
+    if (QString refusal = refusalFor(status.st_mode); !refusal.isEmpty())
+        return refused(std::move(refusal));
+    // A file the user may not write, say one made read-only, is kept as opening it would be.
+    if (faccessat(target.folder.get(), target.name.constData(), W_OK,
+                  AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return refused(systemReason(errno));
+    return {true, status.st_mode & 07777, {}};
 }
 
 // Hidden, beside the target, and short enough wherever the target's own name fits: the name's

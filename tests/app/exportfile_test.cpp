@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <sys/stat.h>
@@ -57,6 +58,12 @@ protected:
             << std::strerror(errno);
         ASSERT_EQ(lchown(QFile::encodeName(link).constData(), owner, gid_t(-1)), 0)
             << std::strerror(errno);
+    }
+
+    // Makes `home` the folder of `user`, who can reach it.
+    void giveHomeTo(uid_t user) {
+        ASSERT_EQ(chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+        ASSERT_EQ(chown(QFile::encodeName(home).constData(), user, user), 0);
     }
 
     QTemporaryDir root;
@@ -189,6 +196,53 @@ TEST_F(ExportFileTest, anyNameTheFolderAllowsCanBeSaved) {
     }
     EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden), QDir(home).entryList(QDir::Files))
         << "no temporary file left";
+}
+
+// Acts as another user until it ends, as far as permission checks go; needs root.
+class ActingAs {
+public:
+    explicit ActingAs(uid_t user)
+        : acting(setegid(gid_t(user)) == 0 && seteuid(user) == 0) {}
+    ~ActingAs() {
+        if (seteuid(0) != 0 || setegid(0) != 0)
+            std::abort(); // the rest of the tests would run with the wrong rights
+    }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+
+    bool ok() const { return acting; }
+
+private:
+    bool acting;
+};
+
+TEST_F(ExportFileTest, aFileTheUserMayNotWriteIsNotReplaced) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    // The user's own folder, so that only the file itself stands in the way.
+    giveHomeTo(stranger);
+    struct Case {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"made read-only by the user", stranger, 0444},
+        {"another user's file", folderOwner, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chown(QFile::encodeName(victim).constData(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(victim).constData(), c.mode), 0);
+        {
+            const ActingAs user(stranger);
+            ASSERT_TRUE(user.ok());
+            EXPECT_EQ(saveExportFile(victim, "new"), "Permission denied");
+        }
+        EXPECT_EQ(contentsOf(victim), oldContents);
+        EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList("victim.txt"));
+    }
 }
 
 } // namespace
