@@ -162,12 +162,13 @@ Target resolveTarget(const QByteArray& path) {
 // What stands at the target now: nothing, or a regular file that the user may write.
 struct Existing {
     bool exists = false;
-    mode_t permissions = 0;
+    mode_t permissions = 0; // without set-id bits, which were given by an owner the new file lacks
+    gid_t group = 0;
     QString failure;
 };
 
 Existing refused(QString reason) {
-    return {true, 0, std::move(reason)};
+    return {true, 0, 0, std::move(reason)};
 }
 
 Existing lookAt(const Target& target) {
@@ -182,7 +183,7 @@ Existing lookAt(const Target& target) {
     if (faccessat(target.folder.get(), target.name.constData(), W_OK,
                   AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
         return refused(systemReason(errno));
-    return {true, status.st_mode & 07777, {}};
+    return {true, status.st_mode & 0777, status.st_gid, {}};
 }
 
 // Hidden, beside the target, and short enough wherever the target's own name fits: the name's
@@ -251,10 +252,17 @@ QString TemporaryFile::write(QByteArrayView bytes) {
     return {};
 }
 
+// A replaced file's group keeps its share only if the new file can belong to that group.
+mode_t permissionsFor(int file, const Existing& replaced) {
+    if (fchown(file, uid_t(-1), replaced.group) == 0)
+        return replaced.permissions;
+    return replaced.permissions & ~mode_t(S_IRWXG);
+}
+
 // Takes over a replaced file's permissions and puts the bytes on the disk before the file takes
 // the target's place, so a crash leaves the old file or the whole new one.
 QString TemporaryFile::finish(const Existing& replaced) {
-    if ((replaced.exists && fchmod(file.get(), replaced.permissions) != 0) ||
+    if ((replaced.exists && fchmod(file.get(), permissionsFor(file.get(), replaced)) != 0) ||
         fdatasync(file.get()) != 0 || file.closeChecked() != 0)
         return systemReason(errno);
     return {};

@@ -245,4 +245,41 @@ TEST_F(ExportFileTest, aFileTheUserMayNotWriteIsNotReplaced) {
     }
 }
 
+struct ReplacedCase {
+    const char* name;
+    uid_t saver; // root when 0
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    gid_t groupAfter;
+    mode_t modeAfter;
+};
+
+TEST_F(ExportFileTest, aReplacedFileIsNeverMoreOpenThanItWas) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the old file other owners";
+    giveHomeTo(stranger);
+    const ReplacedCase cases[] = {
+        {"group kept", 0, stranger, folderOwner, 0640, folderOwner, 0640},
+        {"no set-id bits for a new owner", 0, stranger, stranger, 06755, stranger, 0755},
+        {"a group the saver is not in loses its share", stranger, stranger, folderOwner, 0664,
+         stranger, 0604},
+    };
+    for (const ReplacedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chown(QFile::encodeName(victim).constData(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(victim).constData(), c.mode), 0);
+        {
+            const ActingAs saver(c.saver == 0 ? 0 : c.saver);
+            ASSERT_TRUE(saver.ok());
+            EXPECT_EQ(saveExportFile(victim, c.name), QString());
+        }
+        struct stat status {};
+        ASSERT_EQ(stat(QFile::encodeName(victim).constData(), &status), 0);
+        EXPECT_EQ(contentsOf(victim), QByteArray(c.name) + "\r\n");
+        EXPECT_EQ(status.st_gid, c.groupAfter);
+        EXPECT_EQ(status.st_mode & 07777, c.modeAfter);
+    }
+}
+
 } // namespace
