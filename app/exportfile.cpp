@@ -65,10 +65,12 @@ QString refusalFor(mode_t mode) {
     return QStringLiteral("it is not a regular file");
 }
 
-// The kernel's fs.protected_symlinks rule, applied here to every link on the way.
-bool mayFollow(const struct stat& link, const struct stat& folder) {
+// The kernel's fs.protected_symlinks and fs.protected_regular rule, applied here to every link on
+// the way and to the file to be replaced: in a sticky, world-writable folder, only what the user or
+// the folder's owner placed there is trusted.
+bool isTrustedIn(const struct stat& entry, const struct stat& folder) {
     const bool sharedSticky = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return !sharedSticky || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+    return !sharedSticky || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
 }
 
 // The names of a path in order; a final slash asks for a folder, like the kernel's walk.
@@ -116,7 +118,7 @@ QString followLink(Walk& walk, const FileDescriptor& link, const struct stat& st
     struct stat folderStatus {};
     if (fstat(walk.folder.get(), &folderStatus) != 0)
         return systemReason(errno);
-    if (!mayFollow(status, folderStatus))
+    if (!isTrustedIn(status, folderStatus))
         return QStringLiteral("it is a symbolic link that another user placed in a shared folder, "
                               "and such links are not followed");
     if (++walk.linksFollowed > linkLimit)
@@ -171,6 +173,21 @@ Existing refused(QString reason) {
     return {true, 0, 0, std::move(reason)};
 }
 
+// Why the regular file at the target must not be replaced; empty when it may be.
+QString whyKept(const Target& target, const struct stat& file) {
+    struct stat folder {};
+    if (fstat(target.folder.get(), &folder) != 0)
+        return systemReason(errno);
+    if (!isTrustedIn(file, folder))
+        return QStringLiteral("it is a file that another user placed in a shared folder, and such "
+                              "files are not replaced");
+    // A file the user may not write, say one made read-only, is kept as opening it would be.
+    if (faccessat(target.folder.get(), target.name.constData(), W_OK,
+                  AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return systemReason(errno);
+    return {};
+}
+
 Existing lookAt(const Target& target) {
     struct stat status {};
     if (fstatat(target.folder.get(), target.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
@@ -179,10 +196,8 @@ Existing lookAt(const Target& target) {
         return refused(QStringLiteral("it became a symbolic link while saving"));
     if (QString refusal = refusalFor(status.st_mode); !refusal.isEmpty())
         return refused(std::move(refusal));
-    // A file the user may not write, say one made read-only, is kept as opening it would be.
-    if (faccessat(target.folder.get(), target.name.constData(), W_OK,
-                  AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-        return refused(systemReason(errno));
+    if (QString refusal = whyKept(target, status); !refusal.isEmpty())
+        return refused(std::move(refusal));
     return {true, status.st_mode & 0777, status.st_gid, {}};
 }
 

@@ -282,4 +282,44 @@ TEST_F(ExportFileTest, aReplacedFileIsNeverMoreOpenThanItWas) {
     }
 }
 
+// As the kernel's fs.protected_regular rule: the same owners as for links, whatever it is set to.
+TEST_F(ExportFileTest, aFileAnotherUserLeftInASharedFolderIsNotReplaced) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the shared folder and the file other owners";
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t fileOwner; // the user running the test when 0
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"stranger's file in a sticky, world-writable folder", 01777, stranger, false},
+        {"user's own file there", 01777, 0, true},
+        {"folder owner's file there", 01777, folderOwner, true},
+        {"stranger's file in a folder that is not sticky", 0777, stranger, true},
+    };
+    const QString shared = root.filePath("shared");
+    const QString planted = shared + "/recipients.txt";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(chown(QFile::encodeName(shared).constData(), folderOwner, folderOwner), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(planted, oldContents));
+        // Open to its owner's group, which must not gain a share of the user's recipients.
+        ASSERT_EQ(chmod(QFile::encodeName(planted).constData(), 0660), 0);
+        ASSERT_EQ(chown(QFile::encodeName(planted).constData(),
+                        c.fileOwner == 0 ? geteuid() : c.fileOwner, c.fileOwner),
+                  0);
+        ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), c.folderMode), 0);
+
+        const QString failure = saveExportFile(planted, "new");
+        EXPECT_EQ(failure, c.replaced ? QString()
+                                      : "it is a file that another user placed in a shared "
+                                        "folder, and such files are not replaced");
+        EXPECT_EQ(contentsOf(planted), c.replaced ? "new\r\n" : oldContents);
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList("recipients.txt"));
+    }
+}
+
 } // namespace
