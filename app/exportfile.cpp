@@ -32,6 +32,7 @@ public:
     }
     FileDescriptor(FileDescriptor&& other) noexcept
         : fd(std::exchange(other.fd, -1)) {}
+    // The old descriptor goes to `other` and is closed with it.
     FileDescriptor& operator=(FileDescriptor&& other) noexcept {
         std::swap(fd, other.fd);
         return *this;
@@ -126,8 +127,11 @@ QString followLink(Walk& walk, const FileDescriptor& link, const struct stat& st
     const QByteArray text = linkText(link);
     if (text.isEmpty())
         return systemReason(ENOENT);
-    if (text.startsWith('/') && !(walk.folder = openRootOrWorkingFolder(text)).isOpen())
-        return systemReason(errno);
+    if (text.startsWith('/')) {
+        walk.folder = openRootOrWorkingFolder(text);
+        if (!walk.folder.isOpen())
+            return systemReason(errno);
+    }
     walk.names = namesOf(text) + walk.names;
     return {};
 }
@@ -149,15 +153,14 @@ Target resolveTarget(const QByteArray& path) {
             if (QString refusal = followLink(walk, entry, status); !refusal.isEmpty())
                 return failed(std::move(refusal));
         } else if (walk.names.isEmpty()) {
-            if (QString refusal = refusalFor(status.st_mode); !refusal.isEmpty())
-                return failed(std::move(refusal));
-            return {std::move(walk.folder), std::move(name), {}};
+            return {std::move(walk.folder), std::move(name), {}}; // what it is, lookAt() judges
         } else if (!S_ISDIR(status.st_mode)) {
             return failed(systemReason(ENOTDIR));
         } else {
             walk.folder = std::move(entry);
         }
     }
+    // Nothing named: the path, or the last link on the way, was only "/" or empty.
     return failed(refusalFor(S_IFDIR));
 }
 
