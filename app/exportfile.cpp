@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -31,6 +32,7 @@ public:
     }
     FileDescriptor(FileDescriptor&& other) noexcept
         : fd(std::exchange(other.fd, -1)) {}
+    // The old descriptor goes to `other` and is closed with it.
     FileDescriptor& operator=(FileDescriptor&& other) noexcept {
         std::swap(fd, other.fd);
         return *this;
@@ -64,10 +66,12 @@ QString refusalFor(mode_t mode) {
     return QStringLiteral("it is not a regular file");
 }
 
-// The kernel's fs.protected_symlinks rule, applied here to every link on the way.
-bool mayFollow(const struct stat& link, const struct stat& folder) {
+// The kernel's fs.protected_symlinks and fs.protected_regular rule, applied here to every link on
+// the way and to the file to be replaced: in a sticky, world-writable folder, only what the user or
+// the folder's owner placed there is trusted.
+bool isTrustedIn(const struct stat& entry, const struct stat& folder) {
     const bool sharedSticky = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return !sharedSticky || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+    return !sharedSticky || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
 }
 
 // The names of a path in order; a final slash asks for a folder, like the kernel's walk.
@@ -115,7 +119,7 @@ QString followLink(Walk& walk, const FileDescriptor& link, const struct stat& st
     struct stat folderStatus {};
     if (fstat(walk.folder.get(), &folderStatus) != 0)
         return systemReason(errno);
-    if (!mayFollow(status, folderStatus))
+    if (!isTrustedIn(status, folderStatus))
         return QStringLiteral("it is a symbolic link that another user placed in a shared folder, "
                               "and such links are not followed");
     if (++walk.linksFollowed > linkLimit)
@@ -123,8 +127,11 @@ QString followLink(Walk& walk, const FileDescriptor& link, const struct stat& st
     const QByteArray text = linkText(link);
     if (text.isEmpty())
         return systemReason(ENOENT);
-    if (text.startsWith('/') && !(walk.folder = openRootOrWorkingFolder(text)).isOpen())
-        return systemReason(errno);
+    if (text.startsWith('/')) {
+        walk.folder = openRootOrWorkingFolder(text);
+        if (!walk.folder.isOpen())
+            return systemReason(errno);
+    }
     walk.names = namesOf(text) + walk.names;
     return {};
 }
@@ -146,32 +153,65 @@ Target resolveTarget(const QByteArray& path) {
             if (QString refusal = followLink(walk, entry, status); !refusal.isEmpty())
                 return failed(std::move(refusal));
         } else if (walk.names.isEmpty()) {
-            if (QString refusal = refusalFor(status.st_mode); !refusal.isEmpty())
-                return failed(std::move(refusal));
-            return {std::move(walk.folder), std::move(name), {}};
+            return {std::move(walk.folder), std::move(name), {}}; // what it is, lookAt() judges
         } else if (!S_ISDIR(status.st_mode)) {
             return failed(systemReason(ENOTDIR));
         } else {
             walk.folder = std::move(entry);
         }
     }
+    // Nothing named: the path, or the last link on the way, was only "/" or empty.
     return failed(refusalFor(S_IFDIR));
 }
 
-// What stands at the target now: nothing, or a regular file and its permissions.
+// What stands at the target now: nothing, or a regular file that the user may write.
 struct Existing {
     bool exists = false;
-    mode_t permissions = 0;
+    mode_t permissions = 0; // without set-id bits, which were given by an owner the new file lacks
+    gid_t group = 0;
     QString failure;
 };
+
+Existing refused(QString reason) {
+    return {true, 0, 0, std::move(reason)};
+}
+
+// Why the regular file at the target must not be replaced; empty when it may be.
+QString whyKept(const Target& target, const struct stat& file) {
+    struct stat folder {};
+    if (fstat(target.folder.get(), &folder) != 0)
+        return systemReason(errno);
+    if (!isTrustedIn(file, folder))
+        return QStringLiteral("it is a file that another user placed in a shared folder, and such "
+                              "files are not replaced");
+    // A file the user may not write, say one made read-only, is kept as opening it would be.
+    if (faccessat(target.folder.get(), target.name.constData(), W_OK,
+                  AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return systemReason(errno);
+    return {};
+}
 
 Existing lookAt(const Target& target) {
     struct stat status {};
     if (fstatat(target.folder.get(), target.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? Existing{} : Existing{false, 0, systemReason(errno)};
+        return errno == ENOENT ? Existing{} : refused(systemReason(errno));
     if (S_ISLNK(status.st_mode))
-        return {true, 0, QStringLiteral("it became a symbolic link while saving")};
-    return {true, status.st_mode & 07777, refusalFor(status.st_mode)};
+        return refused(QStringLiteral("it became a symbolic link while saving"));
+    if (QString refusal = refusalFor(status.st_mode); !refusal.isEmpty())
+        return refused(std::move(refusal));
+    if (QString refusal = whyKept(target, status); !refusal.isEmpty())
+        return refused(std::move(refusal));
+    return {true, status.st_mode & 0777, status.st_gid, {}};
+}
+
+// Hidden, beside the target, and short enough wherever the target's own name fits: the name's
+// start, never cut inside a UTF-8 character.
+QByteArray temporaryNameFor(const QByteArray& name) {
+    qsizetype kept = std::min<qsizetype>(name.size(), 64);
+    while (kept > 0 && kept < name.size() && (name[kept] & 0xC0) == 0x80)
+        --kept;
+    return "." + name.left(kept) + "." +
+           QByteArray::number(QRandomGenerator::global()->generate(), 36);
 }
 
 // A new file beside the target, removed again unless it was renamed into place.
@@ -201,8 +241,7 @@ private:
 TemporaryFile::TemporaryFile(const Target& target, mode_t creationMode)
     : folder(target.folder.get()) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = "." + target.name + "." +
-                                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const QByteArray candidate = temporaryNameFor(target.name);
         file = FileDescriptor(openat(folder, candidate.constData(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                      creationMode));
@@ -231,10 +270,17 @@ QString TemporaryFile::write(QByteArrayView bytes) {
     return {};
 }
 
+// A replaced file's group keeps its share only if the new file can belong to that group.
+mode_t permissionsFor(int file, const Existing& replaced) {
+    if (fchown(file, uid_t(-1), replaced.group) == 0)
+        return replaced.permissions;
+    return replaced.permissions & ~mode_t(S_IRWXG);
+}
+
 // Takes over a replaced file's permissions and puts the bytes on the disk before the file takes
 // the target's place, so a crash leaves the old file or the whole new one.
 QString TemporaryFile::finish(const Existing& replaced) {
-    if ((replaced.exists && fchmod(file.get(), replaced.permissions) != 0) ||
+    if ((replaced.exists && fchmod(file.get(), permissionsFor(file.get(), replaced)) != 0) ||
         fdatasync(file.get()) != 0 || file.closeChecked() != 0)
         return systemReason(errno);
     return {};

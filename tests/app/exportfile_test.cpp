@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <sys/stat.h>
@@ -57,6 +58,12 @@ protected:
             << std::strerror(errno);
         ASSERT_EQ(lchown(QFile::encodeName(link).constData(), owner, gid_t(-1)), 0)
             << std::strerror(errno);
+    }
+
+    // Makes `home` the folder of `user`, who can reach it.
+    void giveHomeTo(uid_t user) {
+        ASSERT_EQ(chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+        ASSERT_EQ(chown(QFile::encodeName(home).constData(), user, user), 0);
     }
 
     QTemporaryDir root;
@@ -172,6 +179,147 @@ TEST_F(ExportFileTest, aReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     ASSERT_EQ(stat(QFile::encodeName(fresh).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
+
+TEST_F(ExportFileTest, anyNameTheFolderAllowsCanBeSaved) {
+    struct Case {
+        qsizetype length;
+        QString reason;
+    };
+    // 255 bytes is the longest name that ext4, tmpfs and most others allow.
+    const Case cases[] = {{200, {}}, {255, {}}, {256, "File name too long"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const QString name = home + "/" + QString(c.length, u'n');
+        EXPECT_EQ(saveExportFile(name, "new"), c.reason);
+        EXPECT_EQ(contentsOf(name), c.reason.isEmpty() ? "new\r\n" : "<missing>");
+    }
+    EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden), QDir(home).entryList(QDir::Files))
+        << "no temporary file left";
+}
+
+// Acts as another user until it ends, as far as permission checks go; needs root.
+class ActingAs {
+public:
+    explicit ActingAs(uid_t user)
+        : acting(setegid(gid_t(user)) == 0 && seteuid(user) == 0) {}
+    ~ActingAs() {
+        if (seteuid(0) != 0 || setegid(0) != 0)
+            std::abort(); // the rest of the tests would run with the wrong rights
+    }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+
+    bool ok() const { return acting; }
+
+private:
+    bool acting;
+};
+
+TEST_F(ExportFileTest, aFileTheUserMayNotWriteIsNotReplaced) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    // The user's own folder, so that only the file itself stands in the way.
+    giveHomeTo(stranger);
+    struct Case {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"made read-only by the user", stranger, 0444},
+        {"another user's file", folderOwner, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chown(QFile::encodeName(victim).constData(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(victim).constData(), c.mode), 0);
+        {
+            const ActingAs user(stranger);
+            ASSERT_TRUE(user.ok());
+            EXPECT_EQ(saveExportFile(victim, "new"), "Permission denied");
+        }
+        EXPECT_EQ(contentsOf(victim), oldContents);
+        EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList("victim.txt"));
+    }
+}
+
+struct ReplacedCase {
+    const char* name;
+    uid_t saver; // root when 0
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    gid_t groupAfter;
+    mode_t modeAfter;
+};
+
+TEST_F(ExportFileTest, aReplacedFileIsNeverMoreOpenThanItWas) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the old file other owners";
+    giveHomeTo(stranger);
+    const ReplacedCase cases[] = {
+        {"group kept", 0, stranger, folderOwner, 0640, folderOwner, 0640},
+        {"no set-id bits for a new owner", 0, stranger, stranger, 06755, stranger, 0755},
+        {"a group the saver is not in loses its share", stranger, stranger, folderOwner, 0664,
+         stranger, 0604},
+    };
+    for (const ReplacedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chown(QFile::encodeName(victim).constData(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(victim).constData(), c.mode), 0);
+        {
+            const ActingAs saver(c.saver == 0 ? 0 : c.saver);
+            ASSERT_TRUE(saver.ok());
+            EXPECT_EQ(saveExportFile(victim, c.name), QString());
+        }
+        struct stat status {};
+        ASSERT_EQ(stat(QFile::encodeName(victim).constData(), &status), 0);
+        EXPECT_EQ(contentsOf(victim), QByteArray(c.name) + "\r\n");
+        EXPECT_EQ(status.st_gid, c.groupAfter);
+        EXPECT_EQ(status.st_mode & 07777, c.modeAfter);
+    }
+}
+
+// As the kernel's fs.protected_regular rule: the same owners as for links, whatever it is set to.
+TEST_F(ExportFileTest, aFileAnotherUserLeftInASharedFolderIsNotReplaced) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the shared folder and the file other owners";
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t fileOwner; // the user running the test when 0
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"stranger's file in a sticky, world-writable folder", 01777, stranger, false},
+        {"user's own file there", 01777, 0, true},
+        {"folder owner's file there", 01777, folderOwner, true},
+        {"stranger's file in a folder that is not sticky", 0777, stranger, true},
+    };
+    const QString shared = root.filePath("shared");
+    const QString planted = shared + "/recipients.txt";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(chown(QFile::encodeName(shared).constData(), folderOwner, folderOwner), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(planted, oldContents));
+        // Open to its owner's group, which must not gain a share of the user's recipients.
+        ASSERT_EQ(chmod(QFile::encodeName(planted).constData(), 0660), 0);
+        ASSERT_EQ(chown(QFile::encodeName(planted).constData(),
+                        c.fileOwner == 0 ? geteuid() : c.fileOwner, c.fileOwner),
+                  0);
+        ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), c.folderMode), 0);
+
+        const QString failure = saveExportFile(planted, "new");
+        EXPECT_EQ(failure, c.replaced ? QString()
+                                      : "it is a file that another user placed in a shared "
+                                        "folder, and such files are not replaced");
+        EXPECT_EQ(contentsOf(planted), c.replaced ? "new\r\n" : oldContents);
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList("recipients.txt"));
+    }
 }
 
 } // namespace
