@@ -233,7 +233,7 @@ void Form1::EnableButton(PictureButton& Button, int Enabled) {
 }
 
 bool Form1::isUsable(const PictureButton& button) {
-    return button.tag() == QLatin1String("ON");
+    return button.usable();
 }
 
 // Event handlers ----------------------------------------------------------------------------------

@@ -35,6 +35,16 @@ PictureButton::PictureButton(const QString& caption, const QString& pictureName,
     setText(caption);
     setFont(captionFont());
     setFocusPolicy(Qt::StrongFocus);
+    describeUsability();
+}
+
+void PictureButton::setTag(const QString& text) {
+    tagText = text;
+    describeUsability();
+}
+
+bool PictureButton::usable() const {
+    return tagText == QLatin1String("ON");
 }
 
 void PictureButton::setStateColor(quint32 colorValue) {
@@ -64,6 +74,11 @@ void PictureButton::setPictureInColor(bool on) {
 
 QSize PictureButton::sizeHint() const {
     return QSize(113, 41);
+}
+
+// Qt's enabled state stays on, so a screen reader would announce every button as usable.
+void PictureButton::describeUsability() {
+    setAccessibleDescription(usable() ? QString() : QStringLiteral("Not available"));
 }
 
 void PictureButton::applyPointer() {

@@ -338,6 +338,22 @@ TEST_F(Form1Test, actionButtonsStartWithoutTagInTheDesignLook) {
     }
 }
 
+TEST_F(Form1Test, screenReadersHearWhetherAnActionButtonIsUsable) {
+    const auto description = [](PictureButton& button) {
+        return QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Description);
+    };
+    const QString unusable = description(cmdLogin());
+    EXPECT_FALSE(unusable.isEmpty()) << "no tag at start";
+    EXPECT_EQ(description(cmdDownload()), unusable);
+
+    typeCredentials("demo", "veltrano");
+    ASSERT_EQ(cmdLogin().tag(), "ON");
+    EXPECT_NE(description(cmdLogin()), unusable);
+
+    txtPassword().clear();
+    EXPECT_EQ(description(cmdLogin()), unusable);
+}
+
 // The usable check of the click handlers
 // ------------------------------------------------------------
 

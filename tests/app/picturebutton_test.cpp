@@ -1,6 +1,7 @@
 #include "app/picturebutton.h"
 #include "app/pictures.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -121,6 +122,27 @@ TEST_F(PictureButtonTest, edgeLiesOnTheFaceItsOwnOutermostPixelsAtEveryScale) {
                 EXPECT_EQ(colourRuns(image, side.from, side.step, across),
                           (QList<QColor>{back, side.edge, face}))
                     << side.side << " at " << scale << ' ' << name;
+        }
+    }
+}
+
+// Only the exact tag "ON" makes the button do anything, whatever it looks like.
+TEST_F(PictureButtonTest, tellsScreenReadersWhetherItIsUsableFromItsTag) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(accessible, nullptr);
+    const QString unusable = accessible->text(QAccessible::Description);
+    EXPECT_FALSE(unusable.isEmpty()) << "no tag yet";
+
+    for (const bool looksUsable : {false, true}) {
+        showUsable(looksUsable);
+        for (const QString tag : {"ON", "", "OFF", "on", "ON ", " ON", "ON"}) {
+            button.setTag(tag);
+            const bool usable = tag == "ON";
+            EXPECT_EQ(accessible->text(QAccessible::Description), usable ? "" : unusable)
+                << '"' << tag.toStdString() << '"';
+            EXPECT_EQ(accessible->role(), QAccessible::Button);
+            EXPECT_EQ(accessible->text(QAccessible::Name), "Login");
+            EXPECT_FALSE(accessible->state().disabled) << "stays reachable";
         }
     }
 }
