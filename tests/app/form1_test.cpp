@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -236,6 +237,48 @@ TEST_F(Form1Test, passwordBoxMasksWithStars) {
     password.setText("se cret");
     EXPECT_EQ(password.displayText(), "*******");
     EXPECT_EQ(password.text(), "se cret");
+}
+
+TEST_F(Form1Test, textBoxesTakeTextOfAnyLength) {
+    const QString longText(100'000, 'x');
+    for (QLineEdit* box : {&txtUsername(), &txtPassword()}) {
+        box->setText(longText);
+        EXPECT_EQ(box->text().size(), longText.size()) << box->objectName().toStdString();
+        box->end(false);
+        QTest::keyClicks(box, "yz");
+        EXPECT_EQ(box->text().size(), longText.size() + 2) << box->objectName().toStdString();
+    }
+}
+
+// What the platform asks the focused box before it offers its input method, alone or with the
+// other questions of an update.
+bool offersInputMethod(QLineEdit& box) {
+    bool offered = false;
+    for (const Qt::InputMethodQueries asked : {Qt::ImEnabled, Qt::ImQueryAll}) {
+        QInputMethodQueryEvent query(asked);
+        QApplication::sendEvent(&box, &query);
+        offered = offered || query.value(Qt::ImEnabled).toBool();
+        EXPECT_EQ(query.value(Qt::ImCursorPosition).isValid(), asked == Qt::ImQueryAll);
+    }
+    return offered;
+}
+
+TEST_F(Form1Test, passwordBoxKeepsTheInputMethodOffWhileShownAndMasked) {
+    QLineEdit& password = txtPassword();
+    password.setFocus();
+    QList<QLineEdit::EchoMode> shown;
+    for (int doubleClick = 0; doubleClick < 3; ++doubleClick) {
+        shown << password.echoMode();
+        EXPECT_FALSE(password.testAttribute(Qt::WA_InputMethodEnabled)) << doubleClick;
+        EXPECT_FALSE(offersInputMethod(password)) << doubleClick;
+        QTest::mouseDClick(&password, Qt::LeftButton);
+    }
+    EXPECT_EQ(shown, (QList{QLineEdit::Password, QLineEdit::Normal, QLineEdit::Password}));
+
+    txtUsername().setFocus();
+    EXPECT_EQ(password.echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(password.testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(offersInputMethod(txtUsername())) << "names may need an input method";
 }
 
 TEST_F(Form1Test, optionButtonsFormOneGroupWithWhoReadSelectedAtStart) {
