@@ -405,6 +405,9 @@ void Form1::showMailingNames() {
     lstMailingCodes->clear();
     lstMailingCodes->addItems(rows);
     lstMailingCodes->setUpdatesEnabled(true);
+    // Set, though to no row, so that taking the focus does not make and frame a current first
+    // row, which reads as a selection.
+    lstMailingCodes->setCurrentIndex(QModelIndex());
 }
 
 int Form1::selectedRow() const {

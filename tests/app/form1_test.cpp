@@ -322,6 +322,45 @@ TEST_F(Form1Test, mailingListKeepsRowsInTheOrderAddedAndSelectsOneAtATime) {
     EXPECT_EQ(list.currentRow(), 5);
 }
 
+// True when some pixel of the row, right of its text, is not the plain list white: a focus frame
+// or a selection.
+bool rowLooksMarked(const QAbstractItemView& list, int row) {
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect rect = list.visualRect(list.model()->index(row, 0));
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.right() - 100; x <= rect.right(); ++x)
+            if (image.pixelColor(x, y) != Qt::white)
+                return true;
+    return false;
+}
+
+TEST_F(Form1Test, noMailingLooksChosenUntilOneIsSelected) {
+    signIn("00\r\n3\r\nA1|First\r\nB2|Second\r\nC3|Third\r\n");
+    auto& list = control<QAbstractItemView>("lstMailingCodes");
+    const auto nothingLooksChosen = [&](const char* when) {
+        EXPECT_FALSE(list.currentIndex().isValid()) << when;
+        EXPECT_FALSE(list.selectionModel()->hasSelection()) << when;
+        for (int row = 0; row < 3; ++row)
+            EXPECT_FALSE(rowLooksMarked(list, row)) << when << ", row " << row;
+        EXPECT_NE(cmdDownload().tag(), "ON") << when;
+    };
+    ASSERT_TRUE(list.hasFocus());
+    nothingLooksChosen("after sign-in");
+
+    cmdDownload().setFocus();
+    QTest::keyClick(&cmdDownload(), Qt::Key_Tab);
+    ASSERT_TRUE(list.hasFocus());
+    nothingLooksChosen("after Tab into the list");
+
+    // The keyboard still chooses: the first arrow press selects the first row.
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.currentIndex().row(), 0);
+    EXPECT_TRUE(list.selectionModel()->isRowSelected(0));
+    EXPECT_TRUE(rowLooksMarked(list, 0));
+    EXPECT_FALSE(rowLooksMarked(list, 1));
+    EXPECT_EQ(cmdDownload().tag(), "ON");
+}
+
 // EnableButton ------------------------------------------------------------------------------------
 
 struct EnableCase {
