@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QInputMethodQueryEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
+#include <limits>
 
 namespace {
 
@@ -84,6 +86,8 @@ QLineEdit* addTextBox(QWidget* panel, const char* name, const QString& accessibl
     auto* box = place(new QLineEdit(panel), name, geometry);
     box->setStyleSheet(boxStyle);
     box->setAccessibleName(accessibleName);
+    // Qt would cut the text at 32,767 characters.
+    box->setMaxLength(std::numeric_limits<int>::max());
     return box;
 }
 
@@ -106,6 +110,18 @@ PictureButton* addActionButton(QWidget* panel, const char* name, const QString& 
 // The text of a box without leading and trailing spaces (tabs stay), as the service gets it.
 QByteArray trimmedText(const QLineEdit& box) {
     return trimSpaces(box.text().toUtf8()).toByteArray();
+}
+
+// The platform asks the focused box whether to offer its input method; a line edit says yes
+// whatever its WA_InputMethodEnabled. Answers every other question as the box would.
+bool answerWithoutInputMethod(const QLineEdit& box, QInputMethodQueryEvent& query) {
+    for (int bit = 0; bit < 32; ++bit) {
+        if (const auto asked = Qt::InputMethodQuery(query.queries().toInt() & (1u << bit)))
+            query.setValue(asked,
+                           asked == Qt::ImEnabled ? QVariant(false) : box.inputMethodQuery(asked));
+    }
+    query.accept();
+    return true;
 }
 
 // The busy pointer over the whole program for as long as it is in scope.
@@ -161,6 +177,8 @@ void Form1::buildLoginPanel() {
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
                                      Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    // An input-method editor would show and keep what is typed; it stays off while shown too.
+    txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
 
     // Made before the check box it frames, so that it lies beneath it.
     Shape = place(new OutlineShape(panelColor, picLogin), "Shape", QRect(168, 164, 237, 19));
@@ -233,7 +251,7 @@ void Form1::EnableButton(PictureButton& Button, int Enabled) {
 }
 
 bool Form1::isUsable(const PictureButton& button) {
-    return button.tag() == QLatin1String("ON");
+    return button.usable();
 }
 
 // Event handlers ----------------------------------------------------------------------------------
@@ -298,6 +316,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             txtPasswordDblClick();
         else if (event->type() == QEvent::FocusOut)
             txtPasswordLostFocus();
+        else if (event->type() == QEvent::InputMethodQuery)
+            return answerWithoutInputMethod(*txtPassword,
+                                            *static_cast<QInputMethodQueryEvent*>(event));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -384,6 +405,9 @@ void Form1::showMailingNames() {
     lstMailingCodes->clear();
     lstMailingCodes->addItems(rows);
     lstMailingCodes->setUpdatesEnabled(true);
+    // Set, though to no row, so that taking the focus does not make and frame a current first
+    // row, which reads as a selection.
+    lstMailingCodes->setCurrentIndex(QModelIndex());
 }
 
 int Form1::selectedRow() const {

@@ -1,7 +1,10 @@
 #include "app/userprompts.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace {
 
@@ -31,7 +34,23 @@ std::optional<QString> DialogPrompts::askSaveFileName() {
     dialog.setNameFilter(QStringLiteral("*.txt"));
     // A name typed without an extension gets ".txt".
     dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setDirectory(startFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    lastSaveFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+// Never the working folder, which for a program started from a menu is wherever it happens to be.
+QString DialogPrompts::startFolder() const {
+    const QString candidates[] = {
+        lastSaveFolder,
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+    };
+    for (const QString& folder : candidates) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
 }

@@ -21,7 +21,8 @@ public:
     virtual std::optional<QString> askSaveFileName() = 0;
 };
 
-// The real prompts: QMessageBox and QFileDialog over the program's window.
+// The real prompts: QMessageBox and QFileDialog over the program's window. The save dialog opens
+// in the folder of the last file chosen in this run, or else in the user's documents.
 class DialogPrompts : public UserPrompts {
 public:
     // The window the dialogs belong to; it is created after the prompts it is given.
@@ -31,5 +32,8 @@ public:
     std::optional<QString> askSaveFileName() override;
 
 private:
+    QString startFolder() const;
+
     QPointer<QWidget> parentWindow;
+    QString lastSaveFolder;
 };
