@@ -9,11 +9,12 @@
 
 #include "settings/winreg.h"
 
+#include "settings/settingsaction.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -24,7 +25,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -260,15 +260,10 @@ struct KeyInfo {
     DWORD longestData = 0;
 };
 
-// Another process may hold the file for a moment; wait for it rather than fail. SQLite's own
-// time-out backs off to 100 ms naps, and a process that writes in a loop then wins the lock over
-// and over; short naps let the writers take turns.
-int waitForOtherProcess(void*, int attempt) {
-    constexpr int attempts = 20000; // about 20 s
-    if (attempt >= attempts)
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 1;
+// Another process may hold the file for a moment: wait for it, but only as long as the user's
+// action allows.
+int waitForOtherProcess(void*, int) {
+    return SettingsAction::waitForLock() ? 1 : 0;
 }
 
 // One connection, used for one transaction.
@@ -500,6 +495,7 @@ Result readKey(const KeyAddress& key, Result fallback, Read read) {
     const std::optional<fs::path> file = storeFile();
     if (!file)
         return fallback;
+    const SettingsAction call;
     try {
         // Read-write without create: a store is never created by a read, but a journal left by a
         // writer that died must be rolled back before the data can be read.
@@ -536,6 +532,7 @@ LONG writeStore(WhenAbsent whenAbsent, const std::function<LONG(Store&)>& write)
     fs::create_directories(file->parent_path(), error);
     if (error)
         return isPermissionError(error.value()) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    const SettingsAction call;
     try {
         Store store(*file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         // IMMEDIATE takes the write lock now, so two writers queue instead of failing later on a

@@ -2,6 +2,7 @@
 // (run under Wine here). Where Wine differs from Windows and the store, a test says what it checks
 // on each side.
 
+#include "settings/settingsaction.h"
 #include "settings/winreg.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/settings/storeholder.h"
 #endif
 
 namespace {
@@ -884,6 +887,47 @@ TEST_F(StoreFileTest, aStoreThatCannotBeOpenedFailsWritesAndReadsAsEmpty) {
         EXPECT_EQ(readValue("v").result, ERROR_FILE_NOT_FOUND);
         EXPECT_TRUE(fs::exists(c.inTheWay)) << "left as it was";
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Another process holding the store
+
+// What another program instance changes in the value while it holds the store.
+std::string changeOf(const char* name, const std::string& text) {
+    return std::string("UPDATE registry_values SET data = CAST('") + text +
+           "' AS BLOB) WHERE name = '" + name + "'";
+}
+
+TEST_F(StoreFileTest, theCallsOfAnActionGiveUpOnAHeldStoreTogetherAndLoseNothing) {
+    ASSERT_EQ(writeText("kept", "as before"), ERROR_SUCCESS);
+    ASSERT_EQ(writeText("theirs", "old"), ERROR_SUCCESS);
+    StoreHolder holder(store(), "BEGIN EXCLUSIVE", changeOf("theirs", "new"));
+    ASSERT_TRUE(holder.holding());
+    {
+        // Alone, each of these calls would wait for the holder as long as an action may.
+        const SettingsAction action(std::chrono::milliseconds(200));
+        for (int call = 0; call < 10; ++call) {
+            EXPECT_NE(writeText("kept", "changed"), ERROR_SUCCESS);
+            EXPECT_EQ(readValue("kept").result, ERROR_FILE_NOT_FOUND) << "reads as nothing";
+        }
+    }
+    EXPECT_TRUE(holder.letGo()) << "every call gave up while the store was held";
+
+    EXPECT_EQ(readValue("kept").data, bytesOf("as before"));
+    EXPECT_EQ(readValue("theirs").data, bytesOf("new"));
+    EXPECT_TRUE(setAside().empty()) << "a held store is not a damaged one";
+    EXPECT_EQ(writeText("kept", "changed"), ERROR_SUCCESS);
+}
+
+TEST_F(StoreFileTest, aCallOutsideAnyActionGivesUpOnAHeldStoreByItself) {
+    ASSERT_EQ(writeText("kept", "as before"), ERROR_SUCCESS);
+    StoreHolder holder(store(), "BEGIN IMMEDIATE");
+    ASSERT_TRUE(holder.holding());
+
+    EXPECT_NE(writeText("kept", "changed"), ERROR_SUCCESS);
+    EXPECT_EQ(readValue("kept").data, bytesOf("as before")) << "a writer's lock lets reads through";
+    EXPECT_TRUE(holder.letGo()) << "the call gave up while the store was held";
+    EXPECT_EQ(writeText("kept", "changed"), ERROR_SUCCESS);
 }
 
 #endif // _WIN32
