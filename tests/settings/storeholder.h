@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -47,8 +48,11 @@ public:
     bool letGo() {
         if (m_child <= 0)
             return false;
-        // A byte, not only the close: a process forked meanwhile may hold a copy of this end.
+        // A byte, not only the close: a process forked meanwhile may hold a copy of this end. A
+        // holder that let go by itself already must fail the test, not kill it.
+        const auto previous = std::signal(SIGPIPE, SIG_IGN);
         const bool asked = write(m_release, "r", 1) == 1;
+        std::signal(SIGPIPE, previous);
         close(m_release);
         int status = 0;
         const bool exited = waitpid(m_child, &status, 0) == m_child;
