@@ -286,11 +286,15 @@ public:
     void begin(const char* sql) { execute(m_db, sql); }
     void commit() { execute(m_db, "COMMIT"); }
 
-    // The schema comes with the first write; user_version tells that it is there.
+    // The schema comes with the first write; user_version tells that it is there. A store that
+    // claims it but lacks the tables would fail every write, so it counts as damaged.
     void ensureSchema() {
         Statement version(m_db, "PRAGMA user_version");
-        if (version.step() && version.integer(0) >= schemaVersion)
+        if (version.step() && version.integer(0) >= schemaVersion) {
+            if (!hasTables())
+                throw SqliteError{SQLITE_CORRUPT, 0};
             return;
+        }
         execute(m_db, schema);
         for (const PredefinedRoot& root : predefinedRoots) {
             Statement(m_db,
@@ -397,6 +401,12 @@ public:
 private:
     static StoredValue storedValue(const Statement& row) {
         return {row.text(0), static_cast<DWORD>(row.integer(1)), row.blob(2)};
+    }
+
+    bool hasTables() {
+        Statement tables(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                               "AND name IN ('registry_keys', 'registry_values')");
+        return tables.step() && tables.integer(0) == 2;
     }
 
     sqlite3* m_db = nullptr;

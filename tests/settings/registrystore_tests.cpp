@@ -890,7 +890,7 @@ TEST_F(StoreFileTest, aStoreThatCannotBeOpenedFailsWritesAndReadsAsEmpty) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Another process holding the store
+// Another process holding the store, and damage
 
 // What another program instance changes in the value while it holds the store.
 std::string changeOf(const char* name, const std::string& text) {
@@ -928,6 +928,27 @@ TEST_F(StoreFileTest, aCallOutsideAnyActionGivesUpOnAHeldStoreByItself) {
     EXPECT_EQ(readValue("kept").data, bytesOf("as before")) << "a writer's lock lets reads through";
     EXPECT_TRUE(holder.letGo()) << "the call gave up while the store was held";
     EXPECT_EQ(writeText("kept", "changed"), ERROR_SUCCESS);
+}
+
+// Leaves a store that claims its schema but has lost its tables.
+void dropTables(const fs::path& store) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE registry_values; DROP TABLE registry_keys", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST_F(StoreFileTest, aStoreThatLostItsTablesIsDamagedAndSetAside) {
+    ASSERT_EQ(writeText("old", "before"), ERROR_SUCCESS);
+    dropTables(store());
+
+    EXPECT_EQ(readValue("old").result, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(writeText("new", "after"), ERROR_BADDB);
+    EXPECT_EQ(setAside().size(), 1u);
+    EXPECT_EQ(writeText("new", "after"), ERROR_SUCCESS);
+    EXPECT_EQ(readValue("new").data, bytesOf("after"));
 }
 
 #endif // _WIN32
