@@ -28,7 +28,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -455,9 +457,55 @@ std::string utcTimestamp() {
     return text;
 }
 
+// Which file a path leads to: two processes that meet a damaged store at once must not take
+// the fresh store that one of them has started for the damaged one.
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> fileAt(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileId{status.st_dev, status.st_ino};
+}
+
+// The folder's lock, taken by whoever sets a store aside, so that checking which file is there
+// and moving it are one step. It is held only for a moment; waiting for it draws on the action's
+// allowance like any other lock.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& folder)
+        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || !SettingsAction::waitForLock())
+                release();
+        }
+    }
+    ~FolderLock() { release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool held() const { return m_fd >= 0; }
+
+private:
+    void release() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd;
+};
+
 // Keeps a damaged store for whoever wants to rescue it, with its journal, so that the journal is
-// never applied to the fresh store that takes its place.
-void setDamagedStoreAside(const fs::path& file) {
+// never applied to the fresh store that takes its place. Only the file found damaged is moved.
+void setDamagedStoreAside(const fs::path& file, FileId damaged) {
+    const FolderLock lock(file.parent_path());
+    if (!lock.held() || fileAt(file) != damaged)
+        return;
     std::error_code ignored;
     fs::path aside = file;
     aside += ".damaged-" + utcTimestamp();
@@ -471,6 +519,40 @@ void setDamagedStoreAside(const fs::path& file) {
     asideJournal += "-journal";
     fs::rename(file, aside, ignored);
     fs::rename(journal, asideJournal, ignored);
+}
+
+// Creates the folder and its missing parents for the owner only, as the XDG rules ask for
+// configuration folders; 0 or the system's error.
+int createPrivateFolder(const fs::path& folder) {
+    std::error_code ignored;
+    if (folder.empty() || folder == folder.parent_path() || fs::is_directory(folder, ignored))
+        return 0;
+    if (const int error = createPrivateFolder(folder.parent_path()))
+        return error;
+    if (::mkdir(folder.c_str(), 0700) != 0 &&
+        !(errno == EEXIST && fs::is_directory(folder, ignored)))
+        return errno;
+    return 0;
+}
+
+// Leaves the owner's own rights alone, so a store marked read-only stays so.
+void makePrivate(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & 077) != 0)
+        ::chmod(path.c_str(), status.st_mode & 0700);
+}
+
+// Opens the store's file, creating it for the owner only when missing (SQLite would make it
+// readable by all), and tells which file it is; 0 or the system's error.
+int openPrivateFile(const fs::path& file, FileId& opened) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    struct stat status {};
+    const int error = ::fstat(fd, &status) == 0 ? 0 : errno;
+    ::close(fd);
+    opened = FileId{status.st_dev, status.st_ino};
+    return error;
 }
 
 // The kernel lets root write anywhere; a store or folder without any write permission bit is
@@ -539,12 +621,22 @@ LONG writeStore(WhenAbsent whenAbsent, const std::function<LONG(Store&)>& write)
         return ERROR_FILE_NOT_FOUND;
     if (markedReadOnly(*file) || markedReadOnly(file->parent_path()))
         return ERROR_ACCESS_DENIED;
-    fs::create_directories(file->parent_path(), error);
-    if (error)
-        return isPermissionError(error.value()) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    FileId found{};
+    int systemError = createPrivateFolder(file->parent_path());
+    if (!systemError) {
+        makePrivate(file->parent_path());
+        systemError = openPrivateFile(*file, found);
+    }
+    if (systemError)
+        return isPermissionError(systemError) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    makePrivate(*file);
     const SettingsAction call;
+    std::optional<FileId> opened;
     try {
-        Store store(*file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        Store store(*file, SQLITE_OPEN_READWRITE);
+        // Known only when the path did not change while SQLite opened it.
+        if (fileAt(*file) == found)
+            opened = found;
         // IMMEDIATE takes the write lock now, so two writers queue instead of failing later on a
         // lock upgrade.
         store.begin("BEGIN IMMEDIATE");
@@ -554,8 +646,8 @@ LONG writeStore(WhenAbsent whenAbsent, const std::function<LONG(Store&)>& write)
             store.commit();
         return result;
     } catch (const SqliteError& failure) {
-        if (isDamage(failure))
-            setDamagedStoreAside(*file);
+        if (isDamage(failure) && opened)
+            setDamagedStoreAside(*file, *opened);
         return writeErrorCode(failure);
     }
 }
