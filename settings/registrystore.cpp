@@ -542,16 +542,20 @@ void makePrivate(const fs::path& path) {
         ::chmod(path.c_str(), status.st_mode & 0700);
 }
 
-// Opens the store's file, creating it for the owner only when missing (SQLite would make it
-// readable by all), and tells which file it is; 0 or the system's error.
-int openPrivateFile(const fs::path& file, FileId& opened) {
+// Makes the store's folder and file ready for a write, both for the owner only: SQLite would
+// create the file readable by all. Tells which file is there; 0 or the system's error.
+int preparePrivateStore(const fs::path& file, FileId& found) {
+    if (const int error = createPrivateFolder(file.parent_path()))
+        return error;
+    makePrivate(file.parent_path());
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     struct stat status {};
     const int error = ::fstat(fd, &status) == 0 ? 0 : errno;
     ::close(fd);
-    opened = FileId{status.st_dev, status.st_ino};
+    found = FileId{status.st_dev, status.st_ino};
+    makePrivate(file);
     return error;
 }
 
@@ -587,6 +591,7 @@ Result readKey(const KeyAddress& key, Result fallback, Read read) {
     const std::optional<fs::path> file = storeFile();
     if (!file)
         return fallback;
+    // Joins the action open on this thread; without one, the call is an action of its own.
     const SettingsAction call;
     try {
         // Read-write without create: a store is never created by a read, but a journal left by a
@@ -622,14 +627,8 @@ LONG writeStore(WhenAbsent whenAbsent, const std::function<LONG(Store&)>& write)
     if (markedReadOnly(*file) || markedReadOnly(file->parent_path()))
         return ERROR_ACCESS_DENIED;
     FileId found{};
-    int systemError = createPrivateFolder(file->parent_path());
-    if (!systemError) {
-        makePrivate(file->parent_path());
-        systemError = openPrivateFile(*file, found);
-    }
-    if (systemError)
+    if (const int systemError = preparePrivateStore(*file, found))
         return isPermissionError(systemError) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
-    makePrivate(*file);
     const SettingsAction call;
     std::optional<FileId> opened;
     try {
