@@ -24,10 +24,11 @@ bool SettingsAction::waitForLock() {
     SettingsAction* action = currentAction;
     if (!action || action->m_left <= std::chrono::steady_clock::duration::zero())
         return false;
-    // Short naps let processes that write in a loop take turns; what a nap really took, including
-    // oversleeping on a busy machine, is what counts against the allowance.
+    // A process that writes in a loop frees the store only for a fraction of a millisecond between
+    // its writes; naps this short catch those gaps, so writers take turns. What a nap really took,
+    // oversleeping on a busy machine included, counts against the allowance.
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
     action->m_left -= std::chrono::steady_clock::now() - start;
     return true;
 }
