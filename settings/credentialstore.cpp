@@ -1,5 +1,6 @@
 #include "settings/credentialstore.h"
 
+#include "settings/settingsaction.h"
 #include "settings/usersettings.h"
 
 #include <QEventLoop>
@@ -70,6 +71,7 @@ QString readSetting(const std::string& key) {
 } // namespace
 
 void rememberCredentials(const QString& userName, const QString& password) {
+    const SettingsAction signIn;
     saveSetting(kLoginKey, userName);
     saveSetting(kPasswordKey, QString());
     if (password.isEmpty())
@@ -79,12 +81,14 @@ void rememberCredentials(const QString& userName, const QString& password) {
 }
 
 void forgetCredentials() {
+    const SettingsAction signIn;
     saveSetting(kLoginKey, QString());
     saveSetting(kPasswordKey, QString());
     removeStoredPassword();
 }
 
 RememberedCredentials readRememberedCredentials() {
+    const SettingsAction start;
     RememberedCredentials remembered{readSetting(kLoginKey), readSetting(kPasswordKey)};
     if (!remembered.password.isEmpty()) {
         // Left in the clear by an older version: blanked even when the credential store is not

@@ -1,5 +1,6 @@
 #include "settings/credentialstore.h"
 #include "settings/usersettings.h"
+#include "tests/settings/storeholder.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -104,6 +105,23 @@ TEST_F(CredentialStoreTest, clearTextPasswordOfOlderVersionIsMovedToTheCredentia
     EXPECT_EQ(filesHolding(QByteArray::fromStdString(legacy)), QStringList());
 
     EXPECT_EQ(readRememberedCredentials().password.toStdString(), legacy);
+}
+
+TEST_F(CredentialStoreTest, aHeldSettingsStoreFailsTheStartAndTheSignInQuietlyAndLosesNothing) {
+    rememberCredentials("alice", "first");
+    const auto store = std::filesystem::path(qgetenv("XDG_CONFIG_HOME").toStdString()) /
+                       "veltrano-helper" / "registry.sqlite3";
+    StoreHolder holder(store, "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(holder.holding());
+
+    const RememberedCredentials atStart = readRememberedCredentials();
+    EXPECT_EQ(atStart.userName, QString());
+    EXPECT_EQ(atStart.password, QString());
+    rememberCredentials("bob", "second");
+    EXPECT_TRUE(holder.letGo()) << "the start and the sign-in gave up while the store was held";
+
+    EXPECT_EQ(readRememberedCredentials().userName, "alice");
+    EXPECT_EQ(GetUserSetting(kApp, kSection, "Password"), "");
 }
 
 TEST(CredentialStoreWithoutSessionBus, passwordIsNotRememberedAndNothingIsStoredInTheClear) {
