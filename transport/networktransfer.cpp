@@ -4,6 +4,7 @@
 
 #include <QNetworkProxyFactory>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -46,6 +47,14 @@ std::optional<qint64> announcedBodySize(const QNetworkReply& reply) {
 // The first room made for a body that announced its length: enough for the usual reply at once,
 // while a large announcement costs nothing before its data arrives.
 constexpr qint64 firstStepForAnnouncedBody = qint64(64) << 20;
+
+// Handing the pages of a body near the bound back to the system takes more than half a second;
+// another thread does it, so that the window does not wait for it.
+void releaseElsewhere(QByteArray buffer) {
+    QThreadPool::globalInstance()->start([buffer = std::move(buffer)]() mutable {
+        buffer = QByteArray();
+    });
+}
 
 int millisecondsOf(qint32 seconds) {
     const qint64 milliseconds = std::max<qint64>(seconds, 0) * 1000;
@@ -95,8 +104,6 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
     handedOut = 0;
     failure = Failure::None;
     reply.reset(manager.sendCustomRequest(request, verb.toLatin1(), body));
-    // Without a bound, Qt's network thread reads as fast as the peer sends and buffers it all.
-    reply->setReadBufferSize(ReadBufferSize);
     connect(reply.get(), &QNetworkReply::metaDataChanged, this,
             &NetworkTransfer::checkAnnouncedSize);
     connect(reply.get(), &QNetworkReply::readyRead, this, &NetworkTransfer::takeArrivedData);
@@ -115,6 +122,10 @@ void NetworkTransfer::restartStallTimer() {
 }
 
 void NetworkTransfer::checkAnnouncedSize() {
+    // Without a bound, Qt's network thread reads as fast as the peer sends and buffers it all.
+    // Qt passes the bound on to that thread only once the request is under way there, which the
+    // response head shows; set before, it is lost.
+    reply->setReadBufferSize(ReadBufferSize);
     const std::optional<qint64> announced = announcedBodySize(*reply);
     if (announced && *announced > maximumBodySize) {
         fail(Failure::TooLarge);
@@ -171,7 +182,7 @@ void NetworkTransfer::makeRoomFor(qsizetype size) {
 void NetworkTransfer::fail(Failure reason) {
     failure = reason;
     stallTimer.stop();
-    received = QByteArray();
+    releaseElsewhere(std::exchange(received, QByteArray()));
     handedOut = 0;
     if (reply->isRunning())
         reply->abort();
