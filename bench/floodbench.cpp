@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     TestServer server;
     server.flood("/api/getmailingrecipients.php", floodBytes);
 
+    const qint64 idlePause = idleLongestPauseMs(3000);
     const PauseMeter pauses;
     QElapsedTimer timer;
     timer.start();
@@ -38,9 +39,9 @@ int main(int argc, char** argv) {
 
     const bool endedWithMessage = reply.startsWith("ALERT=");
     std::printf("flood sent_mb %.1f bound_mb %.1f seconds %.2f message %d longest_pause_ms %lld "
-                "peak_memory_mb %.1f\n",
+                "idle_pause_ms %lld peak_memory_mb %.1f\n",
                 server.floodedBytes() / 1048576.0, double(1 << 30) / 1048576.0, seconds,
-                int(endedWithMessage), longestPause, peakMemoryMb());
+                int(endedWithMessage), longestPause, idlePause, peakMemoryMb());
     std::fprintf(stderr, "bench-flood: reply %.120s\n", reply.constData());
     return endedWithMessage ? 0 : 1;
 }

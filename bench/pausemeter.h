@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 
@@ -26,3 +27,13 @@ private:
     QElapsedTimer sinceTick;
     qint64 longest = 0;
 };
+
+// The longest pause of an event loop that has nothing to do, over the given time: what the machine
+// itself costs, for comparison.
+inline qint64 idleLongestPauseMs(int milliseconds) {
+    const PauseMeter pauses;
+    QEventLoop idle;
+    QTimer::singleShot(milliseconds, &idle, &QEventLoop::quit);
+    idle.exec();
+    return pauses.longestPauseMs();
+}

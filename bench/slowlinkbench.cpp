@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     TestServer server;
     server.trickle("/api/getmailingrecipients.php", {body, 300, 100ms, true});
 
+    const qint64 idlePause = idleLongestPauseMs(3000);
     const PauseMeter pauses;
     QElapsedTimer timer;
     timer.start();
@@ -30,9 +31,10 @@ int main(int argc, char** argv) {
     const double seconds = timer.nsecsElapsed() / 1e9;
     const qint64 longestPause = pauses.longestPauseMs();
     const bool complete = reply == body;
-    std::printf("slowlink mb %.1f timeout_s %d complete %d seconds %.2f longest_pause_ms %lld\n",
+    std::printf("slowlink mb %.1f timeout_s %d complete %d seconds %.2f longest_pause_ms %lld "
+                "idle_pause_ms %lld\n",
                 body.size() / 1e6, VeltranoService::requestTimeoutSeconds, int(complete), seconds,
-                longestPause);
+                longestPause, idlePause);
     if (!complete)
         std::fprintf(stderr, "bench-slowlink: reply %.120s\n", reply.constData());
     return complete ? 0 : 1;

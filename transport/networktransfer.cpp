@@ -44,6 +44,9 @@ std::optional<qint64> announcedBodySize(const QNetworkReply& reply) {
     return length.isValid() ? std::optional(length.toLongLong()) : std::nullopt;
 }
 
+// How much of the body Qt may hold for us before it stops reading from the connection.
+constexpr qint64 readBufferSize = 1024 * 1024;
+
 // The first room made for a body that announced its length: enough for the usual reply at once,
 // while a large announcement costs nothing before its data arrives.
 constexpr qint64 firstStepForAnnouncedBody = qint64(64) << 20;
@@ -51,9 +54,8 @@ constexpr qint64 firstStepForAnnouncedBody = qint64(64) << 20;
 // Handing the pages of a body near the bound back to the system takes more than half a second;
 // another thread does it, so that the window does not wait for it.
 void releaseElsewhere(QByteArray buffer) {
-    QThreadPool::globalInstance()->start([buffer = std::move(buffer)]() mutable {
-        buffer = QByteArray();
-    });
+    QThreadPool::globalInstance()->start(
+        [buffer = std::move(buffer)]() mutable { buffer = QByteArray(); });
 }
 
 int millisecondsOf(qint32 seconds) {
@@ -125,7 +127,7 @@ void NetworkTransfer::checkAnnouncedSize() {
     // Without a bound, Qt's network thread reads as fast as the peer sends and buffers it all.
     // Qt passes the bound on to that thread only once the request is under way there, which the
     // response head shows; set before, it is lost.
-    reply->setReadBufferSize(ReadBufferSize);
+    reply->setReadBufferSize(readBufferSize);
     const std::optional<qint64> announced = announcedBodySize(*reply);
     if (announced && *announced > maximumBodySize) {
         fail(Failure::TooLarge);

@@ -24,11 +24,8 @@ public:
     qint32 responseCode() const override;
     void abort() override;
 
-    // How much of the body Qt may hold for us before it stops reading from the connection.
-    static constexpr qint64 ReadBufferSize = 1024 * 1024;
-
 private:
-    // Why a transfer that Qt itself did not fail is still a failure.
+    // The failures this component finds itself, rather than Qt.
     enum class Failure { None, CutShort, TooLarge, NoMemory, TimedOut };
 
     void checkAnnouncedSize();
