@@ -195,6 +195,12 @@ if line=$("$bin/bench-flood" 2>/dev/null); then
 else
     missed+=("endless reply not ended with a message")
 fi
+# The same with the address space capped below the bound: a failed transfer, never a crash.
+if line=$(ulimit -v 1000000 && "$bin/bench-flood" 2>/dev/null); then
+    echo "endless reply with memory capped at 1 GB: $line"
+else
+    missed+=("endless reply with memory capped did not end with a message")
+fi
 if line=$("$bin/bench-slowlink" 2>/dev/null); then
     echo "30 MB at 1 MB/s with the 30 s time-out: $line"
 else
