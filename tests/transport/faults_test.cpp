@@ -104,17 +104,17 @@ TEST_F(TransferFaultTest, aRedirectIsTheReplyAndIsNotFollowed) {
 // The bound on a reply, scaled down from the program's 1 GiB.
 constexpr qint64 ReplyLimit = 1024 * 1024;
 
-struct OversizedReply {
+struct OversizedCase {
     const char* name;
     // Scripts the reply at /api/getmailingrecipients.php.
     std::function<void(TestServer&)> arrange;
 };
 
-void PrintTo(const OversizedReply& c, std::ostream* out) {
+void PrintTo(const OversizedCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class OversizedReplyTest : public ::testing::TestWithParam<OversizedReply> {
+class OversizedReplyTest : public ::testing::TestWithParam<OversizedCase> {
 protected:
     QByteArray post(bool quiet) {
         return PostRequest(server.url("api/getmailingrecipients.php"), "l=a&p=b&m=M&t=0", Timeout,
@@ -136,27 +136,27 @@ TEST_P(OversizedReplyTest, isAFailedTransferFoundWhileItArrives) {
 INSTANTIATE_TEST_SUITE_P(
     Bound, OversizedReplyTest,
     ::testing::Values(
-        OversizedReply{"oneByteOverAnnounced",
-                       [](TestServer& s) {
-                           s.answer("/api/getmailingrecipients.php",
-                                    "00\r\n" + QByteArray(ReplyLimit - 3, 'r'));
-                       }},
-        OversizedReply{"oneByteOverInChunks",
-                       [](TestServer& s) {
-                           s.trickle("/api/getmailingrecipients.php",
-                                     {"00\r\n" + QByteArray(ReplyLimit - 3, 'r'), 16, {}, false});
-                       }},
+        OversizedCase{"oneByteOverAnnounced",
+                      [](TestServer& s) {
+                          s.answer("/api/getmailingrecipients.php",
+                                   "00\r\n" + QByteArray(ReplyLimit - 3, 'r'));
+                      }},
+        OversizedCase{"oneByteOverInChunks",
+                      [](TestServer& s) {
+                          s.trickle("/api/getmailingrecipients.php",
+                                    {"00\r\n" + QByteArray(ReplyLimit - 3, 'r'), 16, {}, false});
+                      }},
         // Only the announcement tells: the body stops after its first bytes.
-        OversizedReply{"announcedOverTheBoundBeforeItsBody",
-                       [](TestServer& s) {
-                           s.trickle("/api/getmailingrecipients.php",
-                                     {"00\r\n", 1, {}, true, ReplyLimit + 1, false});
-                       }},
+        OversizedCase{"announcedOverTheBoundBeforeItsBody",
+                      [](TestServer& s) {
+                          s.trickle("/api/getmailingrecipients.php",
+                                    {"00\r\n", 1, {}, true, ReplyLimit + 1, false});
+                      }},
         // Ends only when the client goes away, or after 256 MiB.
-        OversizedReply{"endless",
-                       [](TestServer& s) {
-                           s.flood("/api/getmailingrecipients.php", qint64(256) << 20);
-                       }}),
+        OversizedCase{"endless",
+                      [](TestServer& s) {
+                          s.flood("/api/getmailingrecipients.php", qint64(256) << 20);
+                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OversizedReply, anEndlessReplyIsCutOffSoonAfterTheBound) {
