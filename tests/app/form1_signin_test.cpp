@@ -111,6 +111,19 @@ TEST_F(Form1SignInTest, successShowsTheMailingsAndDownloadWaitsForARowToBeClicke
     EXPECT_EQ(requestsTo(recipientsPath).size(), 1);
 }
 
+TEST_F(Form1SignInTest, showsTheListFromTheSecondReplyNotFromTheSignInCheck) {
+    server.answerInTurn(listMailingsPath, {"00\r\n1\r\nC1|From the check\r\n",
+                                           "00\r\n2\r\nL1|From the load\r\nL2|Also loaded\r\n"});
+    typeCredentials("demo", "veltrano");
+
+    click(cmdLogin());
+    EXPECT_EQ(requestsTo(listMailingsPath).size(), 2);
+    EXPECT_TRUE(prompts.messages().empty());
+    ASSERT_EQ(lstMailingCodes().count(), 2);
+    EXPECT_EQ(lstMailingCodes().item(0)->text(), "From the load");
+    EXPECT_EQ(lstMailingCodes().item(1)->text(), "Also loaded");
+}
+
 TEST_F(Form1SignInTest, sendsTheTrimmedCredentialsFormEncodedInUtf8InBothRequests) {
     server.answer(listMailingsPath, "00\r\n0\r\n");
     typeCredentials(QStringLiteral("  J\u00F6rg Lee\t "), QStringLiteral(" p&ss=w+rd%2 "));
