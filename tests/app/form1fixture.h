@@ -44,7 +44,8 @@ public:
 private:
     static void forget() {
         forgetCredentials();
-        finishCredentialJobsOrThrow();
+        if (!finishCredentialJobs(credentialStoreAnswers))
+            ADD_FAILURE() << "the credential store did not answer";
     }
 };
 
