@@ -155,6 +155,9 @@ Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* paren
 
     connect(txtUsername, &QLineEdit::textChanged, this, &Form1::inputChange);
     connect(txtPassword, &QLineEdit::textChanged, this, &Form1::inputChange);
+    for (QLineEdit* box : {txtUsername, txtPassword})
+        connect(box, &QLineEdit::textEdited, this, [this] { credentialsTyped = true; });
+    connect(chkSaveSettings, &QCheckBox::clicked, this, [this] { saveChoiceMade = true; });
     txtPassword->installEventFilter(this);
     connect(cmdLogin, &PictureButton::clicked, this, &Form1::cmdLoginClick);
     connect(cmdDownload, &PictureButton::clicked, this, &Form1::cmdDownloadClick);
@@ -257,13 +260,27 @@ bool Form1::isUsable(const PictureButton& button) {
 // Event handlers ----------------------------------------------------------------------------------
 
 void Form1::formLoad() {
-    const RememberedCredentials remembered = readRememberedCredentials();
+    const RememberedCredentials remembered = readRememberedCredentials(
+        this, [this](const QString& password) { rememberedPasswordArrived(password); });
     txtUsername->setText(remembered.userName);
     txtPassword->setText(remembered.password);
-    if (!(trimmedText(*txtUsername) + trimmedText(*txtPassword)).isEmpty())
-        chkSaveSettings->setChecked(true);
+    tickWhenSomethingIsRemembered();
     cmdLogin->setCustomPointer(imgHelp->cursor());
     cmdDownload->setCustomPointer(imgHelp->cursor());
+}
+
+// As if it had been there at start, unless the user has taken over the sign-in panel meanwhile.
+void Form1::rememberedPasswordArrived(const QString& password) {
+    if (credentialsTyped)
+        return;
+    txtPassword->setText(password);
+    if (!saveChoiceMade)
+        tickWhenSomethingIsRemembered();
+}
+
+void Form1::tickWhenSomethingIsRemembered() {
+    if (!(trimmedText(*txtUsername) + trimmedText(*txtPassword)).isEmpty())
+        chkSaveSettings->setChecked(true);
 }
 
 void Form1::inputChange() {

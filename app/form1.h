@@ -29,7 +29,8 @@ class QRadioButton;
 class Form1 : public QWidget {
     Q_OBJECT
 public:
-    // The window fills the sign-in panel from the remembered credentials before it is shown.
+    // The window fills the sign-in panel from the remembered credentials before it is shown; the
+    // remembered password may follow later, from the credential store.
     // `serviceBaseAddress` ends with "/api/"; only tests point it elsewhere.
     explicit Form1(UserPrompts& prompts, QByteArray serviceBaseAddress = serviceBase,
                    QWidget* parent = nullptr);
@@ -51,6 +52,8 @@ private:
     void centreOnScreen();
 
     void formLoad();
+    void rememberedPasswordArrived(const QString& password);
+    void tickWhenSomethingIsRemembered();
     void inputChange();
     void cmdLoginClick();
     void cmdDownloadClick();
@@ -78,6 +81,10 @@ private:
     bool clickInProgress = false;
     // Set for good once the window has been closed: a click still unwinding must show nothing.
     bool closing = false;
+    // The user has typed into a credential box, or ticked or unticked the check box: a remembered
+    // password that the credential store delivers late must not overrule that.
+    bool credentialsTyped = false;
+    bool saveChoiceMade = false;
 
     PicturePanel* picLogin = nullptr;
     QLabel* Label = nullptr;

@@ -166,13 +166,13 @@ TEST_P(Form1RememberTest, remembersOrForgetsBeforeTheRequest) {
     chkSaveSettings().setChecked(c.ticked);
 
     std::optional<RememberedCredentials> duringRequest;
-    whileRequestWaits([&] { duringRequest = readRememberedCredentials(); });
+    whileRequestWaits([&] { duringRequest = settledRememberedCredentials(); });
     click(cmdLogin());
 
     ASSERT_TRUE(duringRequest.has_value());
     EXPECT_EQ(duringRequest->userName, c.expected.userName);
     EXPECT_EQ(duringRequest->password, c.expected.password);
-    const RememberedCredentials after = readRememberedCredentials();
+    const RememberedCredentials after = settledRememberedCredentials();
     EXPECT_EQ(after.userName, c.expected.userName);
     EXPECT_EQ(after.password, c.expected.password);
     EXPECT_EQ(GetUserSetting("OstradaInt2", "Veltrano", "Login"),

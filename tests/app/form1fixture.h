@@ -4,8 +4,8 @@
 // that record what the user would have been shown.
 
 #include "app/form1.h"
-#include "settings/credentialstore.h"
 #include "tests/support/recordinguserprompts.h"
+#include "tests/support/settledcredentials.h"
 #include "tests/support/testserver.h"
 #include "transport/postrequest.h"
 
@@ -36,10 +36,17 @@ inline void PrintTo(const RecordingUserPrompts::Message& message, std::ostream* 
 // with nothing remembered. CTest runs the programs that use the entry one at a time.
 class ForgottenCredentials {
 public:
-    ForgottenCredentials() { forgetCredentials(); }
-    ~ForgottenCredentials() { forgetCredentials(); }
+    ForgottenCredentials() { forget(); }
+    ~ForgottenCredentials() { forget(); }
     ForgottenCredentials(const ForgottenCredentials&) = delete;
     ForgottenCredentials& operator=(const ForgottenCredentials&) = delete;
+
+private:
+    static void forget() {
+        forgetCredentials();
+        if (!finishCredentialJobs(credentialStoreAnswers))
+            ADD_FAILURE() << "the credential store did not answer";
+    }
 };
 
 inline const QByteArray listMailingsPath = "/api/listmailings.php";
@@ -49,8 +56,15 @@ class Form1Fixture : public ::testing::Test {
 protected:
     Form1Fixture() { restart(); }
 
-    // Closes the window, if open, and opens a new one as a new start of the program does.
+    // Closes the window, if open, opens a new one as a new start of the program does, and lets the
+    // credential store answer.
     void restart() {
+        open();
+        finishCredentialJobsOrThrow();
+    }
+
+    // The same without waiting for the credential store: the window is active when it returns.
+    void open() {
         window.reset();
         window = std::make_unique<Form1>(prompts, server.url("api/").toUtf8());
         window->show();
