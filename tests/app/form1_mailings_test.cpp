@@ -1,5 +1,6 @@
 // The mailing list as loaded at sign-in: the mailing table and the rows of the list.
 #include "tests/app/form1fixture.h"
+#include "tests/service/mailingtableslots.h"
 
 namespace {
 
@@ -12,13 +13,6 @@ struct MailingsCase {
 
 void PrintTo(const MailingsCase& c, std::ostream* out) {
     *out << c.name;
-}
-
-QStringList rowsOf(const QListWidget& list) {
-    QStringList rows;
-    for (int row = 0; row < list.count(); ++row)
-        rows << list.item(row)->text();
-    return rows;
 }
 
 QStringList decoded(const QList<QByteArray>& names) {
@@ -35,10 +29,10 @@ TEST_P(Form1MailingsTest, fillsTheTableAndListsTheNamesInOrder) {
     const MailingsCase& c = GetParam();
     signIn(c.reply);
 
-    EXPECT_EQ(window->mailings().codes, c.codes);
-    EXPECT_EQ(window->mailings().names, c.names);
+    EXPECT_EQ(codesOf(window->mailings()), c.codes);
+    EXPECT_EQ(namesOf(window->mailings()), c.names);
     // Row r shows the name of slot r + 1.
-    EXPECT_EQ(rowsOf(lstMailingCodes()), decoded(c.names.mid(1)));
+    EXPECT_EQ(rowTexts(), decoded(c.names.mid(1)));
     EXPECT_TRUE(prompts.messages().empty());
 }
 
@@ -90,12 +84,12 @@ TEST_F(Form1LargeMailingListTest, listsAHundredThousandMailings) {
     signIn(reply);
 
     const VeltranoService::MailingTable& table = window->mailings();
-    ASSERT_EQ(table.codes.size(), count + 1);
-    ASSERT_EQ(lstMailingCodes().count(), count);
+    ASSERT_EQ(table.slotCount(), count + 1);
+    ASSERT_EQ(rowCount(), count);
     for (int row = 0; row < count; ++row) {
         const QByteArray number = QByteArray::number(row + 1);
-        ASSERT_EQ(table.codes[row + 1], "\nC" + number);
-        ASSERT_EQ(lstMailingCodes().item(row)->text(), "Mailing " + number);
+        ASSERT_EQ(table.code(row + 1), "\nC" + number);
+        ASSERT_EQ(rowText(row), "Mailing " + number);
     }
 
     // The last row still leads to its own mailing.

@@ -13,7 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -71,7 +71,18 @@ protected:
     QCheckBox& chkSaveSettings() const { return control<QCheckBox>("chkSaveSettings"); }
     PictureButton& cmdLogin() const { return control<PictureButton>("cmdLogin"); }
     PictureButton& cmdDownload() const { return control<PictureButton>("cmdDownload"); }
-    QListWidget& lstMailingCodes() const { return control<QListWidget>("lstMailingCodes"); }
+    QListView& lstMailingCodes() const { return control<QListView>("lstMailingCodes"); }
+
+    int rowCount() const { return lstMailingCodes().model()->rowCount(); }
+    QModelIndex rowIndex(int row) const { return lstMailingCodes().model()->index(row, 0); }
+    // The text that row shows.
+    QString rowText(int row) const { return rowIndex(row).data().toString(); }
+    QStringList rowTexts() const {
+        QStringList texts;
+        for (int row = 0; row < rowCount(); ++row)
+            texts << rowText(row);
+        return texts;
+    }
 
     bool showsMailingsPanel() const {
         return control("picMailings").isVisible() && !control("picLogin").isVisible();
@@ -95,10 +106,10 @@ protected:
     }
 
     void clickRow(int row) {
-        QListWidget& list = lstMailingCodes();
-        list.scrollToItem(list.item(row));
+        QListView& list = lstMailingCodes();
+        list.scrollTo(rowIndex(row));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                          list.visualItemRect(list.item(row)).center());
+                          list.visualRect(rowIndex(row)).center());
     }
 
     QList<TestServer::Request> requestsTo(const QByteArray& path) const {
