@@ -360,7 +360,7 @@ QByteArray Form1::GetRecipients(QByteArray code, RecipientList type) {
 
 void Form1::ShowServerError(const QByteArray& reply) {
     if (const std::optional<QByteArray> text = serverErrorText(reply))
-        prompts.showMessage(QString::fromUtf8(*text), UserPrompts::Icon::Warning);
+        prompts.showMessage(textForDisplay(*text, shownMessageLength), UserPrompts::Icon::Warning);
 }
 
 std::optional<QByteArray> Form1::postMailingListRequest(const QByteArray& user,
