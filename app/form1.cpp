@@ -195,6 +195,9 @@ void Form1::buildMailingsPanel() {
     lstMailingCodes->setSelectionMode(QAbstractItemView::SingleSelection);
     // Every row is one line of text, so a list of millions of mailings need not measure each row.
     lstMailingCodes->setUniformItemSizes(true);
+    // Laid out in batches between events, so that a list of millions never holds the window.
+    lstMailingCodes->setLayoutMode(QListView::Batched);
+    lstMailingCodes->setBatchSize(50000);
     lstMailingCodes->setAccessibleName(QStringLiteral("Select a mailing"));
 
     Shape2 = place(new OutlineShape(panelColor, picMailings), "Shape2", QRect(444, 36, 114, 47));

@@ -17,7 +17,14 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Typing in the list searches every row: the names are compared from the table's bytes,
+    // without making each row's text.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith |
+                                                                Qt::MatchWrap)) const override;
 
 private:
+    bool nameStartsWith(int row, const QString& prefix) const;
+
     VeltranoService::MailingTable mailingTable;
 };

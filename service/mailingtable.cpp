@@ -4,6 +4,7 @@
 #include "service/replylines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace VeltranoService {
@@ -17,26 +18,32 @@ quint32 offset(qsizetype position) {
 
 } // namespace
 
-const MailingTable::Entry* MailingTable::entry(qsizetype slot) const {
-    return slot >= 0 && slot < slotCount() ? &entries[std::size_t(slot)] : nullptr;
+QByteArrayView MailingTable::entryLine(qsizetype slot) const {
+    if (slot < 1 || slot >= qsizetype(lineStarts.size()))
+        return {};
+    const qsizetype start = lineStarts[std::size_t(slot - 1)];
+    const qsizetype end = qsizetype(lineStarts[std::size_t(slot)]) - 1;
+    return QByteArrayView(reply).sliced(start, end - start);
 }
 
 QByteArrayView MailingTable::code(qsizetype slot) const {
-    const Entry* found = entry(slot);
-    if (!found)
-        return {};
-    return QByteArrayView(reply).sliced(found->codeStart, found->codeEnd - found->codeStart);
+    const QByteArrayView line = entryLine(slot);
+    const qsizetype bar = line.indexOf('|');
+    return bar < 0 ? line : line.first(bar);
 }
 
 QByteArrayView MailingTable::name(qsizetype slot) const {
-    const Entry* found = entry(slot);
-    if (!found || found->nameEnd == found->codeEnd)
+    const QByteArrayView line = entryLine(slot);
+    const qsizetype bar = line.indexOf('|');
+    if (bar < 0)
         return {};
-    return QByteArrayView(reply).sliced(found->codeEnd + 1, found->nameEnd - found->codeEnd - 1);
+    const QByteArrayView rest = line.sliced(bar + 1);
+    const qsizetype nameEnd = rest.indexOf('|');
+    return nameEnd < 0 ? rest : rest.first(nameEnd);
 }
 
 MailingTable parseMailingTable(const QByteArray& reply) {
-    Q_ASSERT(reply.size() <= qsizetype(std::numeric_limits<quint32>::max()));
+    Q_ASSERT(reply.size() < qsizetype(std::numeric_limits<quint32>::max()));
     const ReplyLines lines(reply);
     const qint64 announced = roundHalfEven(leadingNumberValue(lines.line(2)));
     if (announced < 0)
@@ -44,27 +51,24 @@ MailingTable parseMailingTable(const QByteArray& reply) {
     const qsizetype entryLinesCarried = std::max<qsizetype>(lines.count() - 2, 0);
     const qsizetype count =
         std::min<qint64>(announced, std::max(honouredMailingCount, entryLinesCarried));
+    const qsizetype filled = std::min(count, entryLinesCarried);
 
     MailingTable table;
     table.reply = reply;
-    table.entries.resize(std::size_t(count) + 1);
-    for (qsizetype k = 1; k <= count; ++k) {
-        // Entry lines are "code|name", and anything after a second bar is ignored.
-        const QByteArrayView line = lines.line(k + 2);
-        if (line.isEmpty())
-            continue;
-        const qsizetype lineStart = line.data() - reply.constData();
-        const qsizetype bar = line.indexOf('|');
-        MailingTable::Entry& entry = table.entries[std::size_t(k)];
-        entry.codeStart = offset(lineStart);
-        if (bar < 0) {
-            entry.codeEnd = entry.nameEnd = offset(lineStart + line.size());
-            continue;
-        }
-        const qsizetype nameEnd = line.indexOf('|', bar + 1);
-        entry.codeEnd = offset(lineStart + bar);
-        entry.nameEnd = offset(lineStart + (nameEnd < 0 ? line.size() : nameEnd));
+    table.slotTotal = count + 1;
+    if (filled == 0)
+        return table;
+    // One memchr per line: lists of millions of short lines are read at memory speed.
+    table.lineStarts.reserve(std::size_t(filled) + 1);
+    const char* const begin = reply.constData();
+    const char* const end = begin + reply.size();
+    const char* lineStart = lines.line(3).data();
+    for (qsizetype k = 1; k <= filled; ++k) {
+        table.lineStarts.push_back(offset(lineStart - begin));
+        const void* cr = std::memchr(lineStart, '\r', std::size_t(end - lineStart));
+        lineStart = cr ? static_cast<const char*>(cr) + 1 : end + 1;
     }
+    table.lineStarts.push_back(offset(lineStart - begin));
     return table;
 }
 

@@ -12,38 +12,36 @@ namespace VeltranoService {
 // mailing k, so list row r belongs to slot r + 1. Codes and names are kept as the reply has them:
 // not trimmed, and codes after the first keep the LF of a CR LF break.
 //
-// The table keeps the reply (shared, not copied) and three 32-bit offsets per slot, never a copy of
-// each code and name: a 10 MB reply of bare CRs holds ten million slots.
+// The table keeps the reply (shared, not copied) and where each entry line starts, 4 bytes a
+// mailing, never a copy of each code and name: a 10 MB reply of bare CRs holds ten million slots.
 class MailingTable {
 public:
     // No slots at all, as before any list was read or after a negative count.
     MailingTable() = default;
 
     // 0 when there are no slots, otherwise the number of mailings + 1.
-    qsizetype slotCount() const { return qsizetype(entries.size()); }
+    qsizetype slotCount() const { return slotTotal; }
     // The number of mailings, the rows of the mailing list.
-    qsizetype mailingCount() const { return entries.empty() ? 0 : slotCount() - 1; }
+    qsizetype mailingCount() const { return slotTotal == 0 ? 0 : slotTotal - 1; }
 
-    // Views into the kept reply; a slot the table does not have reads as empty.
+    // Views into the kept reply; a slot the table does not have reads as empty. Entry lines are
+    // "code|name", and anything after a second bar is ignored.
     QByteArrayView code(qsizetype slot) const;
     QByteArrayView name(qsizetype slot) const;
 
 private:
     friend MailingTable parseMailingTable(const QByteArray& reply);
 
-    // Offsets into the reply: the code is [codeStart, codeEnd); when the line has a bar at
-    // codeEnd, the name is [codeEnd + 1, nameEnd), otherwise nameEnd == codeEnd. Replies are
-    // bounded well below 4 GiB, so 32 bits reach every byte.
-    struct Entry {
-        quint32 codeStart = 0;
-        quint32 codeEnd = 0;
-        quint32 nameEnd = 0;
-    };
-
-    const Entry* entry(qsizetype slot) const;
+    // The entry line of a slot, empty when the reply does not carry it.
+    QByteArrayView entryLine(qsizetype slot) const;
 
     QByteArray reply;
-    std::vector<Entry> entries;
+    qsizetype slotTotal = 0;
+    // Offsets into the reply: slot k's line starts at lineStarts[k - 1] and ends at the CR before
+    // lineStarts[k]; the last one is where a line after the last carried one would start. Slots
+    // beyond the lines carried are empty. Replies are bounded well below 4 GiB, so 32 bits reach
+    // every byte.
+    std::vector<quint32> lineStarts;
 };
 
 // Counts up to this many are honoured even when the reply carries fewer entry lines.

@@ -107,6 +107,9 @@ protected:
 
     void clickRow(int row) {
         QListView& list = lstMailingCodes();
+        // Long lists are laid out in batches between events; a person clicks a row once it shows.
+        if (!QTest::qWaitFor([&] { return list.visualRect(rowIndex(row)).isValid(); }))
+            throw std::runtime_error("the row was never laid out");
         list.scrollTo(rowIndex(row));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                           list.visualRect(rowIndex(row)).center());
