@@ -74,6 +74,34 @@ INSTANTIATE_TEST_SUITE_P(
             "moreEntriesThanTheCount", "00\r\n1\r\na|1\r\nb|2\r\n", {"", "\na"}, {"", "1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+using Form1MailingSearchTest = Form1Fixture;
+
+TEST_F(Form1MailingSearchTest, typingJumpsToTheNextNameThatStartsWithIt) {
+    signIn("00\r\n5\r\na|Spring\r\nb|\r\nc|summer\r\nd|\xC3\x89t\xC3\xA9\r\ne|Autumn\r\n");
+    QListView& list = lstMailingCodes();
+    clickRow(1);
+    const struct {
+        Qt::Key key;
+        int row; // the current row after the key
+    } steps[] = {
+        {Qt::Key_S, 2}, // the next name from the current row, whatever its case
+        {Qt::Key_A, 4}, // not "sa": the search starts anew after a pause
+        {Qt::Key_S, 0}, // wraps around past the end
+        {Qt::Key_S, 2},
+    };
+    for (const auto& step : steps) {
+        // Longer than the pause after which typing starts a new search.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClick(&list, step.key);
+        EXPECT_EQ(list.currentIndex().row(), step.row)
+            << QKeySequence(step.key).toString().toStdString();
+    }
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    // What typing "ét" does; the test keyboard knows ASCII only.
+    list.keyboardSearch(QString::fromUtf8("\xC3\xA9t"));
+    EXPECT_EQ(list.currentIndex().row(), 3) << "a name in UTF-8, found without regard to case";
+}
+
 using Form1LargeMailingListTest = Form1Fixture;
 
 TEST_F(Form1LargeMailingListTest, listsAHundredThousandMailings) {
