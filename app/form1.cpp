@@ -1,6 +1,8 @@
 #include "app/form1.h"
 
+#include "app/displaytext.h"
 #include "app/exportfile.h"
+#include "app/mailinglistmodel.h"
 #include "app/outlineshape.h"
 #include "app/picturepanel.h"
 #include "app/pictures.h"
@@ -16,7 +18,7 @@
 #include <QInputMethodQueryEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -162,7 +164,7 @@ Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* paren
     connect(cmdLogin, &PictureButton::clicked, this, &Form1::cmdLoginClick);
     connect(cmdDownload, &PictureButton::clicked, this, &Form1::cmdDownloadClick);
     // Follows the keyboard as well as the mouse, so that keyboard users can download too.
-    connect(lstMailingCodes, &QListWidget::itemSelectionChanged, this,
+    connect(lstMailingCodes->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Form1::lstMailingCodesClick);
 
     formLoad();
@@ -207,13 +209,16 @@ void Form1::buildMailingsPanel() {
     picMailings->hide();
 
     Label3 = addLabel(picMailings, "Label3", QStringLiteral("Select a mailing:"), QPoint(20, 20));
-    lstMailingCodes =
-        place(new QListWidget(picMailings), "lstMailingCodes", QRect(20, 36, 405, 249));
+    lstMailingCodes = place(new QListView(picMailings), "lstMailingCodes", QRect(20, 36, 405, 249));
+    mailingList = new MailingListModel(lstMailingCodes);
+    lstMailingCodes->setModel(mailingList);
     lstMailingCodes->setStyleSheet(boxStyle);
     lstMailingCodes->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstMailingCodes->setSortingEnabled(false);
-    // Every row is one line of text, so a list of 100,000 mailings need not measure each row.
+    // Every row is one line of text, so a list of millions of mailings need not measure each row.
     lstMailingCodes->setUniformItemSizes(true);
+    // Laid out in batches between events, so that a list of millions never holds the window.
+    lstMailingCodes->setLayoutMode(QListView::Batched);
+    lstMailingCodes->setBatchSize(50000);
     lstMailingCodes->setAccessibleName(QStringLiteral("Select a mailing"));
 
     Shape2 = place(new OutlineShape(panelColor, picMailings), "Shape2", QRect(444, 36, 114, 47));
@@ -251,6 +256,10 @@ void Form1::EnableButton(PictureButton& Button, int Enabled) {
     }
     Button.setRaised(usable);
     Button.setPictureInColor(usable);
+}
+
+const MailingTable& Form1::mailings() const {
+    return mailingList->table();
 }
 
 bool Form1::isUsable(const PictureButton& button) {
@@ -305,7 +314,7 @@ void Form1::cmdDownloadClick() {
     const QScopedValueRollback busy(clickInProgress, true);
     const RecipientList type =
         optType[1]->isChecked() ? RecipientList::WhoClicked : RecipientList::WhoRead;
-    const QByteArray code = mailingTable.codes.value(selectedRow() + 1);
+    const QByteArray code = mailings().code(selectedRow() + 1).toByteArray();
     if (code.isEmpty())
         return;
     const QByteArray exportText = GetRecipients(code, type);
@@ -374,8 +383,10 @@ bool Form1::LoadMailings() {
         ShowServerError(*reply);
         return false;
     }
-    mailingTable = parseMailingTable(*reply);
-    showMailingNames();
+    mailingList->setTable(parseMailingTable(*reply));
+    // Set, though to no row, so that taking the focus does not make and frame a current first
+    // row, which reads as a selection.
+    lstMailingCodes->setCurrentIndex(QModelIndex());
     return true;
 }
 
@@ -393,7 +404,7 @@ QByteArray Form1::GetRecipients(QByteArray code, RecipientList type) {
 
 void Form1::ShowServerError(const QByteArray& reply) {
     if (const std::optional<QByteArray> text = serverErrorText(reply))
-        prompts.showMessage(QString::fromUtf8(*text), UserPrompts::Icon::Warning);
+        prompts.showMessage(textForDisplay(*text, shownMessageLength), UserPrompts::Icon::Warning);
 }
 
 std::optional<QByteArray> Form1::postMailingListRequest(const QByteArray& user,
@@ -411,20 +422,6 @@ std::optional<QByteArray> Form1::post(const QByteArray& url, const QByteArray& b
     if (closing)
         return std::nullopt;
     return reply;
-}
-
-void Form1::showMailingNames() {
-    QStringList rows;
-    rows.reserve(mailingTable.mailingCount());
-    for (qsizetype slot = 1; slot <= mailingTable.mailingCount(); ++slot)
-        rows << QString::fromUtf8(mailingTable.names[slot]);
-    lstMailingCodes->setUpdatesEnabled(false);
-    lstMailingCodes->clear();
-    lstMailingCodes->addItems(rows);
-    lstMailingCodes->setUpdatesEnabled(true);
-    // Set, though to no row, so that taking the focus does not make and frame a current first
-    // row, which reads as a selection.
-    lstMailingCodes->setCurrentIndex(QModelIndex());
 }
 
 int Form1::selectedRow() const {

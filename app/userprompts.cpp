@@ -24,6 +24,7 @@ QMessageBox::Icon messageBoxIcon(UserPrompts::Icon icon) {
 
 void DialogPrompts::showMessage(const QString& text, Icon icon) {
     QMessageBox box(messageBoxIcon(icon), applicationTitle, text, QMessageBox::Ok, parentWindow);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

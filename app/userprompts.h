@@ -13,7 +13,8 @@ public:
 
     virtual ~UserPrompts() = default;
 
-    // A modal message with a single OK button, titled "Veltrano Helper".
+    // A modal message with a single OK button, titled "Veltrano Helper". The text is shown as it
+    // is, never read as markup: it may hold what the service sent.
     virtual void showMessage(const QString& text, Icon icon) = 0;
 
     // Asks where to save the recipients as a text file. Returns the chosen path, or nothing when

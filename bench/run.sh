@@ -21,7 +21,8 @@ base="http://127.0.0.1:$port/api/"
 # server.
 cmake --preset default -B "$build" -DVELTRANO_SERVICE_BASE="$base" >/dev/null
 cmake --build "$build" -j2 --target bench-server bench-export bench-wait bench-mailings \
-    bench-start-app bench-start-bare bench-flood bench-slowlink bench-watchdog >/dev/null
+    bench-start-app bench-start-bare bench-flood bench-slowlink bench-watchdog \
+    bench-large-reply >/dev/null
 bin="$build/bench"
 
 work=$(mktemp -d)
@@ -207,6 +208,22 @@ else
     missed+=("30 MB at 1 MB/s did not complete")
 fi
 "$bin/bench-watchdog" | sed 's/^/how late the watchdog fires: /'
+
+# --- 6. large replies through the window -----------------------------------------------------------
+
+# Each case once: the pause and the memory are the worst of a run, not a mean to compare.
+for case in crs long-name long-message mailings; do
+    if ! line=$("$bin/bench-large-reply" "$case"); then
+        missed+=("large reply $case failed")
+        continue
+    fi
+    echo "large reply $case ($(field reply_mb "$line") MB, $(field rows "$line") rows):" \
+        "longest pause $(field pause_ms "$line") ms ($(field pause_cpu_ms "$line") ms of CPU," \
+        "during $(field during "$line")), peak memory $(field peak_mb "$line") MB" \
+        "(goal $(field memory_goal_mb "$line") MB)"
+    goal "large reply $case pause ms" "$(field pause_ms "$line")" 1000
+    goal "large reply $case peak memory MB" "$(field peak_mb "$line")" "$(field memory_goal_mb "$line")"
+done
 
 # --- summary -------------------------------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 #include <QCheckBox>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -42,7 +42,7 @@ const ControlCase controls[] = {
     {"imgHelp", "QWidget", "picLogin", QRect(0, 0, 24, 24), "", ""},
     {"Label3", "QLabel", "picMailings", QRect(20, 20, 0, 0),
      "Select a mailing:", "Select a mailing:"},
-    {"lstMailingCodes", "QListWidget", "picMailings", QRect(20, 36, 405, 249), "",
+    {"lstMailingCodes", "QListView", "picMailings", QRect(20, 36, 405, 249), "",
      "Select a mailing"},
     {"optType0", "QRadioButton", "picMailings", QRect(448, 37, 109, 25), "Who read ", "Who read "},
     {"optType1", "QRadioButton", "picMailings", QRect(448, 60, 109, 21), "Who clicked",
@@ -300,26 +300,25 @@ TEST_F(Form1Test, optionButtonsFormOneGroupWithWhoReadSelectedAtStart) {
 
 TEST_F(Form1Test, mailingListKeepsRowsInTheOrderAddedAndSelectsOneAtATime) {
     showActive();
-    showMailingsPanel();
-    auto& list = control<QListWidget>("lstMailingCodes");
-    EXPECT_EQ(list.count(), 0);
-    EXPECT_EQ(list.currentRow(), -1);
+    auto& list = control<QListView>("lstMailingCodes");
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_FALSE(list.currentIndex().isValid());
 
     const QStringList names = {"Zebra", "apple", "", "Mango", "10", "9"};
-    list.addItems(names);
-    QStringList shown;
-    for (int row = 0; row < list.count(); ++row)
-        shown << list.item(row)->text();
-    EXPECT_EQ(shown, names);
+    QByteArray reply = "00\r\n6";
+    for (const QString& name : names)
+        reply += "\r\nC|" + name.toUtf8();
+    signIn(reply);
+    EXPECT_EQ(rowTexts(), names);
 
     const auto rowCentre = [&](int row) {
-        return list.visualItemRect(list.item(row)).center();
+        return list.visualRect(rowIndex(row)).center();
     };
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowCentre(0));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(3));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(5));
-    ASSERT_EQ(list.selectedItems().size(), 1);
-    EXPECT_EQ(list.currentRow(), 5);
+    ASSERT_EQ(list.selectionModel()->selectedIndexes().size(), 1);
+    EXPECT_EQ(list.currentIndex().row(), 5);
 }
 
 // True when some pixel of the row, right of its text, is not the plain list white: a focus frame

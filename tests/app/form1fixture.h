@@ -13,7 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -85,7 +85,18 @@ protected:
     QCheckBox& chkSaveSettings() const { return control<QCheckBox>("chkSaveSettings"); }
     PictureButton& cmdLogin() const { return control<PictureButton>("cmdLogin"); }
     PictureButton& cmdDownload() const { return control<PictureButton>("cmdDownload"); }
-    QListWidget& lstMailingCodes() const { return control<QListWidget>("lstMailingCodes"); }
+    QListView& lstMailingCodes() const { return control<QListView>("lstMailingCodes"); }
+
+    int rowCount() const { return lstMailingCodes().model()->rowCount(); }
+    QModelIndex rowIndex(int row) const { return lstMailingCodes().model()->index(row, 0); }
+    // The text that row shows.
+    QString rowText(int row) const { return rowIndex(row).data().toString(); }
+    QStringList rowTexts() const {
+        QStringList texts;
+        for (int row = 0; row < rowCount(); ++row)
+            texts << rowText(row);
+        return texts;
+    }
 
     bool showsMailingsPanel() const {
         return control("picMailings").isVisible() && !control("picLogin").isVisible();
@@ -109,10 +120,13 @@ protected:
     }
 
     void clickRow(int row) {
-        QListWidget& list = lstMailingCodes();
-        list.scrollToItem(list.item(row));
+        QListView& list = lstMailingCodes();
+        // Long lists are laid out in batches between events; a person clicks a row once it shows.
+        if (!QTest::qWaitFor([&] { return list.visualRect(rowIndex(row)).isValid(); }))
+            throw std::runtime_error("the row was never laid out");
+        list.scrollTo(rowIndex(row));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                          list.visualItemRect(list.item(row)).center());
+                          list.visualRect(rowIndex(row)).center());
     }
 
     QList<TestServer::Request> requestsTo(const QByteArray& path) const {
