@@ -380,7 +380,7 @@ TEST_F(Form1DownloadFaultTest, anExportOntoWhatIsNotARegularFileWarnsAndLeavesIt
     // Open for reading and writing, the FIFO lets any opener and a small write through at once,
     // so a save that wrongly writes there cannot hang the test, and what it wrote stays readable.
     QFile pipeEnd;
-    ASSERT_TRUE(pipeEnd.open(open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK),
+    ASSERT_TRUE(pipeEnd.open(::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK),
                              QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
     // The null device's numbers, in the test's own folder: nothing under /dev is ever at stake.
     const bool deviceMade =

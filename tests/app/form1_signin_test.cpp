@@ -119,9 +119,7 @@ TEST_F(Form1SignInTest, showsTheListFromTheSecondReplyNotFromTheSignInCheck) {
     click(cmdLogin());
     EXPECT_EQ(requestsTo(listMailingsPath).size(), 2);
     EXPECT_TRUE(prompts.messages().empty());
-    ASSERT_EQ(lstMailingCodes().count(), 2);
-    EXPECT_EQ(lstMailingCodes().item(0)->text(), "From the load");
-    EXPECT_EQ(lstMailingCodes().item(1)->text(), "Also loaded");
+    EXPECT_EQ(rowTexts(), QStringList({"From the load", "Also loaded"}));
 }
 
 TEST_F(Form1SignInTest, sendsTheTrimmedCredentialsFormEncodedInUtf8InBothRequests) {
