@@ -632,18 +632,24 @@ void setIfGiven(LPDWORD target, DWORD value) {
 }
 
 // Windows matches variable names whatever their case; of several such variables here, the one
-// spelled exactly as asked wins, else the first.
+// spelled exactly as asked wins, else the first. A name ends at the first "=" after its first
+// character (Windows keeps names such as "=C:"), so getenv, which would take "A=B" to find the
+// variable A valued "B=...", is not used.
 const char* environmentValue(const std::string& name) {
-    if (const char* exact = std::getenv(name.c_str()))
-        return exact;
     const std::string folded = foldName(name);
+    const char* firstFolded = nullptr;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view variable(*entry);
-        const size_t equals = variable.find('=');
-        if (equals != std::string_view::npos && foldName(variable.substr(0, equals)) == folded)
+        const size_t equals = variable.find('=', 1);
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view variableName = variable.substr(0, equals);
+        if (variableName == name)
             return *entry + equals + 1;
+        if (!firstFolded && foldName(variableName) == folded)
+            firstFolded = *entry + equals + 1;
     }
-    return nullptr;
+    return firstFolded;
 }
 
 std::string expandEnvironment(std::string_view text) {

@@ -689,6 +689,19 @@ TEST(ExpandEnvironmentStrings, expandsDefinedReferencesAndLeavesTheRestAlone) {
     }
 }
 
+std::string expanded(const char* text) {
+    std::vector<char> buffer(ExpandEnvironmentStringsA(text, nullptr, 0));
+    ExpandEnvironmentStringsA(text, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return buffer.data();
+}
+
+// A variable's name ends at its first "="; getenv would find "A=B" in "A=B=C".
+TEST(ExpandEnvironmentStrings, aNameWithAnEqualsSignIsNoVariable) {
+    setEnvironment("VELTRANO_TEST_PAIR", "left=right");
+    EXPECT_EQ(expanded("%VELTRANO_TEST_PAIR=left%"), "%VELTRANO_TEST_PAIR=left%");
+    EXPECT_EQ(expanded("%VELTRANO_TEST_PAIR%"), "left=right");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The store's file: only off Windows, where the store is ours
 
@@ -737,6 +750,17 @@ TEST_F(RegistryTest, theStoreHoldsToTheDocumentedLimitsInCharacters) {
                               nullptr, &key, nullptr),
               ERROR_INVALID_PARAMETER);
     EXPECT_EQ(keyInfo(m_key).subkeys, 2u) << "only the accepted key names";
+}
+
+// Only one spelling can exist in a Windows environment; here both can, and each finds itself.
+TEST(ExpandEnvironmentStrings, ofTwoSpellingsTheExactOneWins) {
+    setenv("VELTRANO_TEST_CASE", "upper", 1);
+    setenv("veltrano_test_case", "lower", 1);
+    EXPECT_EQ(expanded("%VELTRANO_TEST_CASE%"), "upper");
+    EXPECT_EQ(expanded("%veltrano_test_case%"), "lower");
+    EXPECT_NE(expanded("%Veltrano_Test_Case%"), "%Veltrano_Test_Case%");
+    unsetenv("VELTRANO_TEST_CASE");
+    unsetenv("veltrano_test_case");
 }
 
 // A size query, or a buffer too small, asks SQLite for the length only: the data stays unread.
