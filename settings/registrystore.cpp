@@ -382,7 +382,7 @@ public:
     }
 
     // SQLite tells a blob's length without reading it, so the data is read only when it fits
-    // into the caller's buffer of `room` bytes (none: -1).
+    // into the caller's buffer of `room` bytes (none: -1). So too for valueAt.
     std::optional<StoredValue> findValue(KeyId key, std::string_view name, sqlite3_int64 room) {
         Statement query(m_db,
                         "SELECT name, type, CASE WHEN length(data) <= ? THEN data END, "
@@ -391,11 +391,12 @@ public:
         return query.step() ? std::optional(storedValue(query)) : std::nullopt;
     }
 
-    std::optional<StoredValue> valueAt(KeyId key, DWORD index) {
+    std::optional<StoredValue> valueAt(KeyId key, DWORD index, sqlite3_int64 room) {
         Statement query(m_db,
-                        "SELECT name, type, data, length(data) FROM registry_values WHERE key = ? "
-                        "ORDER BY id LIMIT 1 OFFSET ?",
-                        key, sqlite3_int64(index));
+                        "SELECT name, type, CASE WHEN length(data) <= ? THEN data END, "
+                        "length(data) FROM registry_values WHERE key = ? ORDER BY id LIMIT 1 "
+                        "OFFSET ?",
+                        room, key, sqlite3_int64(index));
         return query.step() ? std::optional(storedValue(query)) : std::nullopt;
     }
 
@@ -626,6 +627,11 @@ LONG copyData(const StoredValue& value, LPBYTE buffer, LPDWORD size) {
     return ERROR_SUCCESS;
 }
 
+// The bytes a caller's data buffer holds; -1 when there is none, so the data is not read.
+sqlite3_int64 bufferRoom(LPBYTE buffer, LPDWORD size) {
+    return buffer && size ? sqlite3_int64(*size) : -1;
+}
+
 void setIfGiven(LPDWORD target, DWORD value) {
     if (target)
         *target = value;
@@ -751,8 +757,7 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
         setIfGiven(lpcbData, 0);
     const std::optional<StoredValue> value =
         readKey(*key, std::optional<StoredValue>(), [&](Store& store, KeyId id) {
-            return store.findValue(id, nameOrDefault(lpValueName),
-                                   lpData ? sqlite3_int64(*lpcbData) : -1);
+            return store.findValue(id, nameOrDefault(lpValueName), bufferRoom(lpData, lpcbData));
         });
     if (!value)
         return ERROR_FILE_NOT_FOUND;
@@ -886,8 +891,9 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
     if (!key->allows(KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
     const std::optional<StoredValue> value =
-        readKey(*key, std::optional<StoredValue>(),
-                [&](Store& store, KeyId id) { return store.valueAt(id, dwIndex); });
+        readKey(*key, std::optional<StoredValue>(), [&](Store& store, KeyId id) {
+            return store.valueAt(id, dwIndex, bufferRoom(lpData, lpcbData));
+        });
     if (!value)
         return ERROR_NO_MORE_ITEMS;
     if (!copyName(value->name, lpValueName, *lpcchValueName))

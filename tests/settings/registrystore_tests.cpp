@@ -764,6 +764,7 @@ TEST(ExpandEnvironmentStrings, ofTwoSpellingsTheExactOneWins) {
 }
 
 // A size query, or a buffer too small, asks SQLite for the length only: the data stays unread.
+// So does an enumeration that asks for names or sizes.
 TEST_F(RegistryTest, aSizeQueryLeavesTheDataUnread) {
     const Bytes large(16 << 20, 0x5A);
     ASSERT_EQ(setValue(m_key, "large", REG_BINARY, large), ERROR_SUCCESS);
@@ -776,6 +777,15 @@ TEST_F(RegistryTest, aSizeQueryLeavesTheDataUnread) {
     size = sizeof small;
     EXPECT_EQ(RegQueryValueExA(m_key, "large", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
     EXPECT_EQ(size, large.size());
+    char name[8];
+    DWORD length = sizeof name;
+    size = 0;
+    EXPECT_EQ(RegEnumValueA(m_key, 0, name, &length, nullptr, nullptr, nullptr, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(size, large.size());
+    length = sizeof name;
+    EXPECT_EQ(RegEnumValueA(m_key, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
     EXPECT_LT(sqlite3_memory_highwater(0), sqlite3_int64(large.size() / 4));
 
     EXPECT_EQ(queryValue(m_key, "large").data, large);
