@@ -875,6 +875,24 @@ protected:
     std::string m_savedConfig;
 };
 
+// Keys get random rows; a forked child must not draw the same numbers as its parent.
+TEST_F(StoreFileTest, keysCreatedByAForkedChildAndItsParentGetRowsOfTheirOwn) {
+    const auto createKeys = [](const std::string& prefix) {
+        for (int i = 0; i < 10; ++i) {
+            HKEY key = nullptr;
+            const std::string path = std::string(fileTestKey) + "\\" + prefix + std::to_string(i);
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &key, nullptr) != ERROR_SUCCESS)
+                return false;
+            RegCloseKey(key);
+        }
+        return true;
+    };
+    ASSERT_TRUE(createKeys("before"));
+    EXPECT_TRUE(childSucceeded(forkChild([&] { return createKeys("child"); })));
+    EXPECT_TRUE(createKeys("parent"));
+}
+
 TEST_F(StoreFileTest, readsNeverCreateTheStoreTheFirstWriteDoes) {
     HKEY key = nullptr;
     char name[16];
