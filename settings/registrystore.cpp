@@ -353,15 +353,25 @@ public:
         return query.step() ? std::optional(query.integer(0)) : std::nullopt;
     }
 
-    // A random row number, unlike the next free one, is not handed out again to a key created
-    // after a delete, so a handle to the deleted key cannot reach the new one.
     KeyId createSubkey(KeyId parent, std::string_view name) {
-        Statement(m_db,
-                  "INSERT INTO registry_keys (id, parent, name, folded) "
-                  "VALUES (random() & 0x7FFFFFFFFFFFFFFF, ?, ?, ?)",
-                  parent, name, std::string_view(foldName(name)))
+        const KeyId id = unusedKeyId();
+        Statement(m_db, "INSERT INTO registry_keys (id, parent, name, folded) VALUES (?, ?, ?, ?)",
+                  id, parent, name, std::string_view(foldName(name)))
             .step();
-        return sqlite3_last_insert_rowid(m_db);
+        return id;
+    }
+
+    // A random row number, unlike the next free one, is not handed out again to a key created
+    // after a delete, so a handle to the deleted key cannot reach the new one. One that a key
+    // holds already, however unlikely, is drawn again.
+    KeyId unusedKeyId() {
+        for (;;) {
+            Statement draw(m_db, "SELECT random() & 0x7FFFFFFFFFFFFFFF");
+            draw.step();
+            const KeyId id = draw.integer(0);
+            if (!Statement(m_db, "SELECT 1 FROM registry_keys WHERE id = ?", id).step())
+                return id;
+        }
     }
 
     bool hasSubkeys(KeyId key) {

@@ -893,6 +893,48 @@ TEST_F(StoreFileTest, keysCreatedByAForkedChildAndItsParentGetRowsOfTheirOwn) {
     EXPECT_TRUE(createKeys("parent"));
 }
 
+// The row number a new key draws first once SQLite's generator is given the seed.
+sqlite3_int64 firstDrawnRow(int seed) {
+    sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, seed, nullptr);
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_int64 row = 0;
+    sqlite3_exec(
+        db, "SELECT random() & 0x7FFFFFFFFFFFFFFF",
+        [](void* out, int, char** columns, char**) {
+            *static_cast<sqlite3_int64*>(out) = std::stoll(columns[0]);
+            return 0;
+        },
+        &row, nullptr);
+    sqlite3_close(db);
+    return row;
+}
+
+// A new key's random row may be one that another key holds already: it then gets another.
+TEST_F(StoreFileTest, aNewKeyWhoseRandomRowIsTakenGetsAnother) {
+    ASSERT_EQ(writeText("planted", "kept"), ERROR_SUCCESS);
+    constexpr int seed = 4242;
+    // The key that holds the value moves, with it, to the row the next new key draws.
+    const sqlite3_int64 taken = firstDrawnRow(seed);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store().c_str(), &db), SQLITE_OK);
+    const std::string move = "UPDATE registry_values SET key = " + std::to_string(taken) +
+                             " WHERE key = (SELECT id FROM registry_keys WHERE name = "
+                             "'VeltranoStoreFile'); UPDATE registry_keys SET id = " +
+                             std::to_string(taken) + " WHERE name = 'VeltranoStoreFile'";
+    ASSERT_EQ(sqlite3_exec(db, move.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    HKEY key = nullptr;
+    sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, seed, nullptr);
+    const LONG created = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Drawn", 0, nullptr, 0,
+                                         KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, 0, nullptr);
+    ASSERT_EQ(created, ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(readValue("planted").data, bytesOf("kept"));
+}
+
 TEST_F(StoreFileTest, readsNeverCreateTheStoreTheFirstWriteDoes) {
     HKEY key = nullptr;
     char name[16];
