@@ -1102,6 +1102,23 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedStoreTest,
                              return info.param.what;
                          });
 
+// The fresh store that takes a damaged one's place holds other keys, even under the same names.
+TEST_F(StoreFileTest, aHandleOpenedBeforeTheStoreIsSetAsideFindsItsKeyDeleted) {
+    ASSERT_EQ(writeText("old", "before the damage"), ERROR_SUCCESS);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, fileTestKey, 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    replaceFile(store(), std::string(fs::file_size(store()), 'Z'));
+    ASSERT_EQ(writeText("new", "after"), ERROR_BADDB);
+    ASSERT_EQ(writeText("new", "after"), ERROR_SUCCESS);
+
+    EXPECT_EQ(queryValue(key, "new").result, ERROR_KEY_DELETED);
+    EXPECT_EQ(setValue(key, "new", REG_BINARY, bytesOf("through the old handle")),
+              ERROR_KEY_DELETED);
+    EXPECT_EQ(readValue("new").data, bytesOf("after"));
+    RegCloseKey(key);
+}
+
 TEST_F(StoreFileTest, aReadOnlyStoreRefusesWritesAndStillReads) {
     ASSERT_EQ(writeText("kept", "as it was"), ERROR_SUCCESS);
     const fs::path store = this->store();
