@@ -332,6 +332,8 @@ public:
         execute(m_db, ("PRAGMA user_version = " + std::to_string(schemaVersion)).c_str());
     }
 
+    // A key missing down to the handle's own, or the handle's own in another row, is a deleted
+    // key; below the handle's key, missing is just missing.
     std::optional<KeyId> findKey(const KeyAddress& key) {
         KeyId id = key.root;
         for (size_t depth = 0; depth < key.path.size(); ++depth) {
@@ -391,8 +393,8 @@ public:
         return query.step() ? std::optional(query.text(0)) : std::nullopt;
     }
 
-    // SQLite tells a blob's length without reading it, so the data is read only when it fits
-    // into the caller's buffer of `room` bytes (none: -1). So too for valueAt.
+    // SQLite tells a blob's length without reading it, so findValue and valueAt read the data
+    // only when it fits into the caller's buffer of `room` bytes (none: -1).
     std::optional<StoredValue> findValue(KeyId key, std::string_view name, sqlite3_int64 room) {
         Statement query(m_db,
                         "SELECT name, type, CASE WHEN length(data) <= ? THEN data END, "
