@@ -789,10 +789,14 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
     if (!key->allows(KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
     const std::span<const BYTE> data(lpData, lpData ? cbData : 0);
-    return writeKey(*key, [&](Store& store, KeyId id) {
+    const LONG result = writeKey(*key, [&](Store& store, KeyId id) {
         store.setValue(id, nameOrDefault(lpValueName), dwType, data);
         return ERROR_SUCCESS;
     });
+    // A store that cannot be written still tells that the key is deleted (existingKey throws).
+    if (result == ERROR_ACCESS_DENIED)
+        existingKey(*key);
+    return result;
 } catch (const KeyDeleted&) {
     return ERROR_KEY_DELETED;
 }

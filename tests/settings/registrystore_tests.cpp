@@ -1150,6 +1150,28 @@ TEST_F(StoreFileTest, aReadOnlyStoreRefusesWritesAndStillReads) {
     }
 }
 
+// A deleted key is deleted whatever the store allows: every call through its handle says so.
+TEST_F(StoreFileTest, aHandleToADeletedKeyAnswersKeyDeletedAlsoInAReadOnlyStore) {
+    ASSERT_EQ(writeText("kept", "as it was"), ERROR_SUCCESS);
+    HKEY gone = nullptr;
+    const std::string path = std::string(fileTestKey) + "\\gone";
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &gone, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str()), ERROR_SUCCESS);
+    fs::permissions(store(), fs::perms::owner_write, fs::perm_options::remove);
+
+    HKEY child = nullptr;
+    EXPECT_EQ(setValue(gone, "v", REG_DWORD, {1, 0, 0, 0}), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteValueA(gone, "v"), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteKeyA(gone, ""), ERROR_KEY_DELETED);
+    EXPECT_EQ(
+        RegCreateKeyExA(gone, "child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+        ERROR_KEY_DELETED);
+    fs::permissions(store(), fs::perms::owner_write, fs::perm_options::add);
+    RegCloseKey(gone);
+}
+
 TEST_F(StoreFileTest, aStoreThatCannotBeOpenedFailsWritesAndReadsAsEmpty) {
     struct Case {
         const char* what;
