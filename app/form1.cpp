@@ -1,6 +1,8 @@
 #include "app/form1.h"
 
+#include "app/displaytext.h"
 #include "app/exportfile.h"
+#include "app/mailinglistmodel.h"
 #include "app/outlineshape.h"
 #include "app/picturepanel.h"
 #include "app/pictures.h"
@@ -13,14 +15,16 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QInputMethodQueryEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
+#include <limits>
 
 namespace {
 
@@ -84,6 +88,8 @@ QLineEdit* addTextBox(QWidget* panel, const char* name, const QString& accessibl
     auto* box = place(new QLineEdit(panel), name, geometry);
     box->setStyleSheet(boxStyle);
     box->setAccessibleName(accessibleName);
+    // Qt would cut the text at 32,767 characters.
+    box->setMaxLength(std::numeric_limits<int>::max());
     return box;
 }
 
@@ -106,6 +112,18 @@ PictureButton* addActionButton(QWidget* panel, const char* name, const QString& 
 // The text of a box without leading and trailing spaces (tabs stay), as the service gets it.
 QByteArray trimmedText(const QLineEdit& box) {
     return trimSpaces(box.text().toUtf8()).toByteArray();
+}
+
+// The platform asks the focused box whether to offer its input method; a line edit says yes
+// whatever its WA_InputMethodEnabled. Answers every other question as the box would.
+bool answerWithoutInputMethod(const QLineEdit& box, QInputMethodQueryEvent& query) {
+    for (int bit = 0; bit < 32; ++bit) {
+        if (const auto asked = Qt::InputMethodQuery(query.queries().toInt() & (1u << bit)))
+            query.setValue(asked,
+                           asked == Qt::ImEnabled ? QVariant(false) : box.inputMethodQuery(asked));
+    }
+    query.accept();
+    return true;
 }
 
 // The busy pointer over the whole program for as long as it is in scope.
@@ -139,11 +157,14 @@ Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* paren
 
     connect(txtUsername, &QLineEdit::textChanged, this, &Form1::inputChange);
     connect(txtPassword, &QLineEdit::textChanged, this, &Form1::inputChange);
+    for (QLineEdit* box : {txtUsername, txtPassword})
+        connect(box, &QLineEdit::textEdited, this, [this] { credentialsTyped = true; });
+    connect(chkSaveSettings, &QCheckBox::clicked, this, [this] { saveChoiceMade = true; });
     txtPassword->installEventFilter(this);
     connect(cmdLogin, &PictureButton::clicked, this, &Form1::cmdLoginClick);
     connect(cmdDownload, &PictureButton::clicked, this, &Form1::cmdDownloadClick);
     // Follows the keyboard as well as the mouse, so that keyboard users can download too.
-    connect(lstMailingCodes, &QListWidget::itemSelectionChanged, this,
+    connect(lstMailingCodes->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Form1::lstMailingCodesClick);
 
     formLoad();
@@ -161,6 +182,8 @@ void Form1::buildLoginPanel() {
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
                                      Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    // An input-method editor would show and keep what is typed; it stays off while shown too.
+    txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
 
     // Made before the check box it frames, so that it lies beneath it.
     Shape = place(new OutlineShape(panelColor, picLogin), "Shape", QRect(168, 164, 237, 19));
@@ -186,13 +209,16 @@ void Form1::buildMailingsPanel() {
     picMailings->hide();
 
     Label3 = addLabel(picMailings, "Label3", QStringLiteral("Select a mailing:"), QPoint(20, 20));
-    lstMailingCodes =
-        place(new QListWidget(picMailings), "lstMailingCodes", QRect(20, 36, 405, 249));
+    lstMailingCodes = place(new QListView(picMailings), "lstMailingCodes", QRect(20, 36, 405, 249));
+    mailingList = new MailingListModel(lstMailingCodes);
+    lstMailingCodes->setModel(mailingList);
     lstMailingCodes->setStyleSheet(boxStyle);
     lstMailingCodes->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstMailingCodes->setSortingEnabled(false);
-    // Every row is one line of text, so a list of 100,000 mailings need not measure each row.
+    // Every row is one line of text, so a list of millions of mailings need not measure each row.
     lstMailingCodes->setUniformItemSizes(true);
+    // Laid out in batches between events, so that a list of millions never holds the window.
+    lstMailingCodes->setLayoutMode(QListView::Batched);
+    lstMailingCodes->setBatchSize(50000);
     lstMailingCodes->setAccessibleName(QStringLiteral("Select a mailing"));
 
     Shape2 = place(new OutlineShape(panelColor, picMailings), "Shape2", QRect(444, 36, 114, 47));
@@ -232,20 +258,38 @@ void Form1::EnableButton(PictureButton& Button, int Enabled) {
     Button.setPictureInColor(usable);
 }
 
+const MailingTable& Form1::mailings() const {
+    return mailingList->table();
+}
+
 bool Form1::isUsable(const PictureButton& button) {
-    return button.tag() == QLatin1String("ON");
+    return button.usable();
 }
 
 // Event handlers ----------------------------------------------------------------------------------
 
 void Form1::formLoad() {
-    const RememberedCredentials remembered = readRememberedCredentials();
+    const RememberedCredentials remembered = readRememberedCredentials(
+        this, [this](const QString& password) { rememberedPasswordArrived(password); });
     txtUsername->setText(remembered.userName);
     txtPassword->setText(remembered.password);
-    if (!(trimmedText(*txtUsername) + trimmedText(*txtPassword)).isEmpty())
-        chkSaveSettings->setChecked(true);
+    tickWhenSomethingIsRemembered();
     cmdLogin->setCustomPointer(imgHelp->cursor());
     cmdDownload->setCustomPointer(imgHelp->cursor());
+}
+
+// As if it had been there at start, unless the user has taken over the sign-in panel meanwhile.
+void Form1::rememberedPasswordArrived(const QString& password) {
+    if (credentialsTyped)
+        return;
+    txtPassword->setText(password);
+    if (!saveChoiceMade)
+        tickWhenSomethingIsRemembered();
+}
+
+void Form1::tickWhenSomethingIsRemembered() {
+    if (!(trimmedText(*txtUsername) + trimmedText(*txtPassword)).isEmpty())
+        chkSaveSettings->setChecked(true);
 }
 
 void Form1::inputChange() {
@@ -270,7 +314,7 @@ void Form1::cmdDownloadClick() {
     const QScopedValueRollback busy(clickInProgress, true);
     const RecipientList type =
         optType[1]->isChecked() ? RecipientList::WhoClicked : RecipientList::WhoRead;
-    const QByteArray code = mailingTable.codes.value(selectedRow() + 1);
+    const QByteArray code = mailings().code(selectedRow() + 1).toByteArray();
     if (code.isEmpty())
         return;
     const QByteArray exportText = GetRecipients(code, type);
@@ -298,6 +342,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             txtPasswordDblClick();
         else if (event->type() == QEvent::FocusOut)
             txtPasswordLostFocus();
+        else if (event->type() == QEvent::InputMethodQuery)
+            return answerWithoutInputMethod(*txtPassword,
+                                            *static_cast<QInputMethodQueryEvent*>(event));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -336,8 +383,10 @@ bool Form1::LoadMailings() {
         ShowServerError(*reply);
         return false;
     }
-    mailingTable = parseMailingTable(*reply);
-    showMailingNames();
+    mailingList->setTable(parseMailingTable(*reply));
+    // Set, though to no row, so that taking the focus does not make and frame a current first
+    // row, which reads as a selection.
+    lstMailingCodes->setCurrentIndex(QModelIndex());
     return true;
 }
 
@@ -355,7 +404,7 @@ QByteArray Form1::GetRecipients(QByteArray code, RecipientList type) {
 
 void Form1::ShowServerError(const QByteArray& reply) {
     if (const std::optional<QByteArray> text = serverErrorText(reply))
-        prompts.showMessage(QString::fromUtf8(*text), UserPrompts::Icon::Warning);
+        prompts.showMessage(textForDisplay(*text, shownMessageLength), UserPrompts::Icon::Warning);
 }
 
 std::optional<QByteArray> Form1::postMailingListRequest(const QByteArray& user,
@@ -373,17 +422,6 @@ std::optional<QByteArray> Form1::post(const QByteArray& url, const QByteArray& b
     if (closing)
         return std::nullopt;
     return reply;
-}
-
-void Form1::showMailingNames() {
-    QStringList rows;
-    rows.reserve(mailingTable.mailingCount());
-    for (qsizetype slot = 1; slot <= mailingTable.mailingCount(); ++slot)
-        rows << QString::fromUtf8(mailingTable.names[slot]);
-    lstMailingCodes->setUpdatesEnabled(false);
-    lstMailingCodes->clear();
-    lstMailingCodes->addItems(rows);
-    lstMailingCodes->setUpdatesEnabled(true);
 }
 
 int Form1::selectedRow() const {

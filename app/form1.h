@@ -16,7 +16,8 @@ class PicturePanel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class MailingListModel;
+class QListView;
 class QRadioButton;
 
 // The program's window: the sign-in panel, shown at start, and the mailings panel that replaces it
@@ -29,7 +30,8 @@ class QRadioButton;
 class Form1 : public QWidget {
     Q_OBJECT
 public:
-    // The window fills the sign-in panel from the remembered credentials before it is shown.
+    // The window fills the sign-in panel from the remembered credentials before it is shown; the
+    // remembered password may follow later, from the credential store.
     // `serviceBaseAddress` ends with "/api/"; only tests point it elsewhere.
     explicit Form1(UserPrompts& prompts, QByteArray serviceBaseAddress = serviceBase,
                    QWidget* parent = nullptr);
@@ -37,8 +39,8 @@ public:
     // Makes an action button usable (any non-zero `Enabled`) or unusable, in its tag text and look.
     void EnableButton(PictureButton& Button, int Enabled);
 
-    // sMailingCodes and sMailingNames: empty until the mailing list has been loaded.
-    const VeltranoService::MailingTable& mailings() const { return mailingTable; }
+    // sMailingCodes and sMailingNames: no slots until the mailing list has been loaded.
+    const VeltranoService::MailingTable& mailings() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -51,6 +53,8 @@ private:
     void centreOnScreen();
 
     void formLoad();
+    void rememberedPasswordArrived(const QString& password);
+    void tickWhenSomethingIsRemembered();
     void inputChange();
     void cmdLoginClick();
     void cmdDownloadClick();
@@ -67,17 +71,19 @@ private:
     std::optional<QByteArray> postMailingListRequest(const QByteArray& user,
                                                      const QByteArray& password);
     std::optional<QByteArray> post(const QByteArray& url, const QByteArray& body);
-    void showMailingNames();
     int selectedRow() const;
     void saveRecipients(const QByteArray& exportText);
 
     UserPrompts& prompts;
     const QByteArray serviceBaseAddress;
-    VeltranoService::MailingTable mailingTable;
     // A Login or Download click is being handled; it may be waiting for the service.
     bool clickInProgress = false;
     // Set for good once the window has been closed: a click still unwinding must show nothing.
     bool closing = false;
+    // The user has typed into a credential box, or ticked or unticked the check box: a remembered
+    // password that the credential store delivers late must not overrule that.
+    bool credentialsTyped = false;
+    bool saveChoiceMade = false;
 
     PicturePanel* picLogin = nullptr;
     QLabel* Label = nullptr;
@@ -91,7 +97,9 @@ private:
 
     PicturePanel* picMailings = nullptr;
     QLabel* Label3 = nullptr;
-    QListWidget* lstMailingCodes = nullptr;
+    QListView* lstMailingCodes = nullptr;
+    // Holds the mailing table; the list shows its rows.
+    MailingListModel* mailingList = nullptr;
     OutlineShape* Shape2 = nullptr;
     std::array<QRadioButton*, 2> optType{};
     PictureButton* cmdDownload = nullptr;

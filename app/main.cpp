@@ -1,11 +1,21 @@
+#include "app/commandline.h"
+#include "app/coredumps.h"
 #include "app/form1.h"
+#include "app/identity.h"
 #include "app/userprompts.h"
+#include "settings/credentialjobs.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    refuseCoreDumps();
+    setApplicationIdentity();
+    const CommandLine commandLine(argc, argv);
+    if (commandLine.request() != CommandLine::Request::OpenWindow)
+        return commandLine.answer();
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Veltrano Helper"));
+    const CredentialJobsAtExit credentialJobs;
     DialogPrompts prompts;
     Form1 window(prompts);
     prompts.setWindow(&window);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,16 @@ PictureButton::PictureButton(const QString& caption, const QString& pictureName,
     setText(caption);
     setFont(captionFont());
     setFocusPolicy(Qt::StrongFocus);
+    describeUsability();
+}
+
+void PictureButton::setTag(const QString& text) {
+    tagText = text;
+    describeUsability();
+}
+
+bool PictureButton::usable() const {
+    return tagText == QLatin1String("ON");
 }
 
 void PictureButton::setStateColor(quint32 colorValue) {
@@ -63,6 +74,11 @@ void PictureButton::setPictureInColor(bool on) {
 
 QSize PictureButton::sizeHint() const {
     return QSize(113, 41);
+}
+
+// Qt's enabled state stays on, so a screen reader would announce every button as usable.
+void PictureButton::describeUsability() {
+    setAccessibleDescription(usable() ? QString() : QStringLiteral("Not available"));
 }
 
 void PictureButton::applyPointer() {
@@ -103,21 +119,21 @@ void PictureButton::paintEvent(QPaintEvent*) {
 void PictureButton::drawFace(QPainter& painter, const QRect& face) const {
     const QColor faceColor = colorFromValue(stateColorValue);
     painter.fillRect(face, faceColor);
-    const QRect edge = face.adjusted(0, 0, -1, -1);
-    if (!raisedEdge) {
-        painter.setPen(faceColor.darker(140));
-        painter.drawRect(edge);
-        return;
+    QColor topLeft = faceColor.darker(140);
+    QColor bottomRight = topLeft;
+    if (raisedEdge) {
+        // Light from the top left; a pressed button turns the edge around.
+        topLeft = faceColor.lighter(150);
+        bottomRight = faceColor.darker(200);
+        if (isDown())
+            std::swap(topLeft, bottomRight);
     }
-    // Light from the top left; a pressed button turns the edge around.
-    const QColor light = faceColor.lighter(150);
-    const QColor dark = faceColor.darker(200);
-    painter.setPen(isDown() ? dark : light);
-    painter.drawLine(edge.topLeft(), edge.topRight());
-    painter.drawLine(edge.topLeft(), edge.bottomLeft());
-    painter.setPen(isDown() ? light : dark);
-    painter.drawLine(edge.bottomLeft(), edge.bottomRight());
-    painter.drawLine(edge.topRight(), edge.bottomRight());
+    // Filled bands, not pen lines: they share the face's own edges at any scale, where a line
+    // through pixel centres lands inside the face at 1x and apart from it at fractional scales.
+    painter.fillRect(QRect(face.topLeft(), QSize(face.width(), 1)), topLeft);
+    painter.fillRect(QRect(face.topLeft(), QSize(1, face.height())), topLeft);
+    painter.fillRect(QRect(face.left(), face.bottom(), face.width(), 1), bottomRight);
+    painter.fillRect(QRect(face.right(), face.top(), 1, face.height()), bottomRight);
 }
 
 QPixmap PictureButton::shownPicture() {

@@ -8,6 +8,7 @@
 // The action button of the main window: a picture and a caption on the panel colour. Whether the
 // button is usable is not Qt's enabled state (it stays enabled and focusable); the window keeps it
 // in the tag text and shows it through the state colour, the pointer code and the two state flags.
+// The button itself tells screen readers, through its accessible description.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -19,7 +20,9 @@ public:
     PictureButton(const QString& caption, const QString& pictureName, QWidget* parent = nullptr);
 
     QString tag() const { return tagText; }
-    void setTag(const QString& text) { tagText = text; }
+    void setTag(const QString& text);
+    // Only the exact tag "ON" makes the button usable; no tag leaves it unusable.
+    bool usable() const;
 
     // A colour value with red in the low byte: 0x00BBGGRR.
     quint32 stateColor() const { return stateColorValue; }
@@ -43,6 +46,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void describeUsability();
     void applyPointer();
     void drawFace(QPainter& painter, const QRect& face) const;
     QPixmap shownPicture();

@@ -1,7 +1,10 @@
 #include "app/userprompts.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace {
 
@@ -21,6 +24,7 @@ QMessageBox::Icon messageBoxIcon(UserPrompts::Icon icon) {
 
 void DialogPrompts::showMessage(const QString& text, Icon icon) {
     QMessageBox box(messageBoxIcon(icon), applicationTitle, text, QMessageBox::Ok, parentWindow);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -31,7 +35,23 @@ std::optional<QString> DialogPrompts::askSaveFileName() {
     dialog.setNameFilter(QStringLiteral("*.txt"));
     // A name typed without an extension gets ".txt".
     dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setDirectory(startFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    lastSaveFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+// Never the working folder, which for a program started from a menu is wherever it happens to be.
+QString DialogPrompts::startFolder() const {
+    const QString candidates[] = {
+        lastSaveFolder,
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+    };
+    for (const QString& folder : candidates) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
 }

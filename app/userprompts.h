@@ -13,7 +13,8 @@ public:
 
     virtual ~UserPrompts() = default;
 
-    // A modal message with a single OK button, titled "Veltrano Helper".
+    // A modal message with a single OK button, titled "Veltrano Helper". The text is shown as it
+    // is, never read as markup: it may hold what the service sent.
     virtual void showMessage(const QString& text, Icon icon) = 0;
 
     // Asks where to save the recipients as a text file. Returns the chosen path, or nothing when
@@ -21,7 +22,8 @@ public:
     virtual std::optional<QString> askSaveFileName() = 0;
 };
 
-// The real prompts: QMessageBox and QFileDialog over the program's window.
+// The real prompts: QMessageBox and QFileDialog over the program's window. The save dialog opens
+// in the folder of the last file chosen in this run, or else in the user's documents.
 class DialogPrompts : public UserPrompts {
 public:
     // The window the dialogs belong to; it is created after the prompts it is given.
@@ -31,5 +33,8 @@ public:
     std::optional<QString> askSaveFileName() override;
 
 private:
+    QString startFolder() const;
+
     QPointer<QWidget> parentWindow;
+    QString lastSaveFolder;
 };

@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 
 #include <cstdio>
 
@@ -52,13 +52,13 @@ int main(int argc, char** argv) {
     waitForFirstPaint(window);
 
     const double request = mailingListRequestSeconds();
-    auto* list = window.findChild<QListWidget*>(QStringLiteral("lstMailingCodes"));
+    auto* list = window.findChild<QListView*>(QStringLiteral("lstMailingCodes"));
     for (const char* name : {"txtUsername", "txtPassword"})
         window.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("bench"));
 
     QElapsedTimer timer;
     double filled = 0;
-    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted,
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset,
                      [&] { filled = secondsSince(timer); });
     timer.start();
     window.findChild<QAbstractButton*>(QStringLiteral("cmdLogin"))->click();
@@ -66,11 +66,12 @@ int main(int argc, char** argv) {
     waitForFirstPaint(*list);
     const double shown = secondsSince(timer);
 
-    if (!list->isVisible() || list->count() == 0 || !prompts.messages().empty()) {
+    if (!list->isVisible() || list->model()->rowCount() == 0 || !prompts.messages().empty()) {
         std::fprintf(stderr, "bench-mailings: the sign-in did not show the mailing list\n");
         return 1;
     }
     std::printf("mailings %d request %.4f loadmailings %.4f switched %.4f shown %.4f\n",
-                list->count(), request, filled - request, switched - request, shown - switched);
+                list->model()->rowCount(), request, filled - request, switched - request,
+                shown - switched);
     return 0;
 }

@@ -21,7 +21,8 @@ base="http://127.0.0.1:$port/api/"
 # server.
 cmake --preset default -B "$build" -DVELTRANO_SERVICE_BASE="$base" >/dev/null
 cmake --build "$build" -j2 --target bench-server bench-export bench-wait bench-mailings \
-    bench-start-app bench-start-bare >/dev/null
+    bench-start-app bench-start-bare bench-flood bench-slowlink bench-watchdog \
+    bench-large-reply >/dev/null
 bin="$build/bench"
 
 work=$(mktemp -d)
@@ -183,6 +184,46 @@ done
 echo "start-up to the first idle moment after painting: program $(summary %.3f "${app_s[@]}") s," \
     "bare Qt window $(summary %.3f "${bare_s[@]}") s, ratio $(summary %.2f "${ratios[@]}")"
 goal "start-up ratio" "$(median "${ratios[@]}")" 1.2
+
+# --- 5. bounded transfers ------------------------------------------------------------------------
+
+# Each program serves itself on a free port. Once each: the flood alone takes half a minute or more.
+if line=$("$bin/bench-flood" 2>/dev/null); then
+    echo "endless reply of up to 1.5 GiB: $line"
+    goal "endless reply peak memory MB" "$(field peak_memory_mb "$line")" 1300
+    goal "endless reply longest pause ms" "$(field longest_pause_ms "$line")" 100
+    goal "endless reply sent MB when it ended" "$(field sent_mb "$line")" 1100
+else
+    missed+=("endless reply not ended with a message")
+fi
+# The same with the address space capped below the bound: a failed transfer, never a crash.
+if line=$(ulimit -v 1000000 && "$bin/bench-flood" 2>/dev/null); then
+    echo "endless reply with memory capped at 1 GB: $line"
+else
+    missed+=("endless reply with memory capped did not end with a message")
+fi
+if line=$("$bin/bench-slowlink" 2>/dev/null); then
+    echo "30 MB at 1 MB/s with the 30 s time-out: $line"
+else
+    missed+=("30 MB at 1 MB/s did not complete")
+fi
+"$bin/bench-watchdog" | sed 's/^/how late the watchdog fires: /'
+
+# --- 6. large replies through the window -----------------------------------------------------------
+
+# Each case once: the pause and the memory are the worst of a run, not a mean to compare.
+for case in crs long-name long-message mailings; do
+    if ! line=$("$bin/bench-large-reply" "$case"); then
+        missed+=("large reply $case failed")
+        continue
+    fi
+    echo "large reply $case ($(field reply_mb "$line") MB, $(field rows "$line") rows):" \
+        "longest pause $(field pause_ms "$line") ms ($(field pause_cpu_ms "$line") ms of CPU," \
+        "during $(field during "$line")), peak memory $(field peak_mb "$line") MB" \
+        "(goal $(field memory_goal_mb "$line") MB)"
+    goal "large reply $case pause ms" "$(field pause_ms "$line")" 1000
+    goal "large reply $case peak memory MB" "$(field peak_mb "$line")" "$(field memory_goal_mb "$line")"
+done
 
 # --- summary -------------------------------------------------------------------------------------
 

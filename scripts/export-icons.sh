@@ -9,7 +9,7 @@ if ! command -v rsvg-convert >/dev/null 2>&1; then
 fi
 
 resources="$(cd "$(dirname "${BASH_SOURCE[0]}")/../app/resources" && pwd)"
-for size in 16 24 32 48; do
+for size in 16 24 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" \
         --output "$resources/icons/veltrano-helper-$size.png" "$resources/icon.svg"
 done

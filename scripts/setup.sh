@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need. As root it installs what is
+# setup.sh [run|test]: installs the Debian packages that building and running the program with
+# its demo service needs (run), or those and everything the tests, benchmarks, fuzzing, the
+# Windows run and the package checks need (test, the default). As root it installs what is
 # missing with apt-get; otherwise it prints the command to run and stops.
 set -euo pipefail
+profile=${1:-test}
 
-packages=(
-    # build
-    cmake ninja-build g++ pkg-config clang-format
+run_packages=(
+    cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-    qtkeychain-qt6-dev libsqlite3-dev libcpp-httplib-dev
+    qtkeychain-qt6-dev libsqlite3-dev
+    # the demo service
+    libcpp-httplib-dev
+)
+test_packages=(
+    clang-format
     # fuzzing (libFuzzer)
     clang libclang-rt-14-dev
     # tests and benchmarks
@@ -15,7 +22,19 @@ packages=(
     dbus dbus-bin gnome-keyring libsecret-tools fonts-liberation curl time
     # the Windows build of the settings code and its test run under Wine
     g++-mingw-w64-x86-64-posix wine wine64
+    # the install and package test: CPack's shlibdeps (dpkg-dev, file) and the validators
+    dpkg-dev file desktop-file-utils appstream
+    # scripts/export-icons.sh
+    librsvg2-bin
 )
+case "$profile" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "Usage: setup.sh [run|test]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 cmake --preset default
 cmake --build --preset default
 # A short fuzz run first; a finding fails the run, which still ends with CTest's summary.

@@ -1,10 +1,9 @@
 #include "settings/credentialstore.h"
 
+#include "settings/credentialjobs.h"
+#include "settings/settingsaction.h"
 #include "settings/usersettings.h"
 
-#include <QEventLoop>
-#include <QTimer>
-#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -16,47 +15,34 @@ const std::string kPasswordKey = "Password";
 const QString kKeychainService = QStringLiteral("Veltrano Helper");
 // The service name is ignored on Windows, so the key carries the application name itself.
 const QString kKeychainKey = QStringLiteral("OstradaInt2/Veltrano/Password");
-// A credential store that has not answered by then counts as not there.
-constexpr int kJobTimeLimitMs = 3000;
 
-template <class Job> std::unique_ptr<Job> newJob() {
-    auto job = std::make_unique<Job>(kKeychainService);
-    job->setAutoDelete(false);
+template <class Job> Job* newJob() {
+    auto* job = new Job(kKeychainService);
     job->setInsecureFallback(false);
     job->setKey(kKeychainKey);
     return job;
 }
 
-// Runs the job until it finishes or the time limit passes; true when it finished without error.
-bool runToCompletion(QKeychain::Job& job) {
-    bool finished = false;
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(kJobTimeLimitMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
-        loop.exec();
-    return finished && job.error() == QKeychain::NoError;
-}
-
-bool storePassword(const QString& password) {
-    auto job = newJob<QKeychain::WritePasswordJob>();
+void storePassword(const QString& password) {
+    auto* job = newJob<QKeychain::WritePasswordJob>();
     job->setTextData(password);
-    return runToCompletion(*job);
+    startCredentialJob(job);
 }
 
 void removeStoredPassword() {
-    auto job = newJob<QKeychain::DeletePasswordJob>();
-    runToCompletion(*job);
+    startCredentialJob(newJob<QKeychain::DeletePasswordJob>());
 }
 
 // "Entry not found", no credential store and any other failure all mean nothing is remembered.
-QString storedPassword() {
-    auto job = newJob<QKeychain::ReadPasswordJob>();
-    return runToCompletion(*job) ? job->textData() : QString();
+void askForStoredPassword(const QObject* receiver,
+                          std::function<void(const QString&)> passwordArrived) {
+    auto* job = newJob<QKeychain::ReadPasswordJob>();
+    QObject::connect(job, &QKeychain::Job::finished, receiver,
+                     [job, passwordArrived = std::move(passwordArrived)] {
+                         if (job->error() == QKeychain::NoError && !job->textData().isEmpty())
+                             passwordArrived(job->textData());
+                     });
+    startCredentialJob(job);
 }
 
 void saveSetting(const std::string& key, const QString& text) {
@@ -70,6 +56,7 @@ QString readSetting(const std::string& key) {
 } // namespace
 
 void rememberCredentials(const QString& userName, const QString& password) {
+    const SettingsAction signIn;
     saveSetting(kLoginKey, userName);
     saveSetting(kPasswordKey, QString());
     if (password.isEmpty())
@@ -79,12 +66,16 @@ void rememberCredentials(const QString& userName, const QString& password) {
 }
 
 void forgetCredentials() {
+    const SettingsAction signIn;
     saveSetting(kLoginKey, QString());
     saveSetting(kPasswordKey, QString());
     removeStoredPassword();
 }
 
-RememberedCredentials readRememberedCredentials() {
+RememberedCredentials
+readRememberedCredentials(const QObject* receiver,
+                          std::function<void(const QString&)> passwordArrived) {
+    const SettingsAction start;
     RememberedCredentials remembered{readSetting(kLoginKey), readSetting(kPasswordKey)};
     if (!remembered.password.isEmpty()) {
         // Left in the clear by an older version: blanked even when the credential store is not
@@ -95,7 +86,7 @@ RememberedCredentials readRememberedCredentials() {
         // A password is only ever remembered with a user name. Asking for it only then spares a
         // start with nothing remembered the credential store's session set-up, and a password
         // whose removal failed cannot come back once the user name is forgotten.
-        remembered.password = storedPassword();
+        askForStoredPassword(receiver, std::move(passwordArrived));
     }
     return remembered;
 }

@@ -10,12 +10,12 @@
 #include "settings/winreg.h"
 
 #include "settings/codepage.h"
+#include "settings/settingsaction.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -26,11 +26,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -286,15 +287,10 @@ struct KeyInfo {
     DWORD longestData = 0;
 };
 
-// Another process may hold the file for a moment; wait for it rather than fail. SQLite's own
-// time-out backs off to 100 ms naps, and a process that writes in a loop then wins the lock over
-// and over; short naps let the writers take turns.
-int waitForOtherProcess(void*, int attempt) {
-    constexpr int attempts = 20000; // about 20 s
-    if (attempt >= attempts)
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 1;
+// Another process may hold the file for a moment: wait for it, but only as long as the user's
+// action allows.
+int waitForOtherProcess(void*, int) {
+    return SettingsAction::waitForLock() ? 1 : 0;
 }
 
 // One connection, used for one transaction.
@@ -317,11 +313,15 @@ public:
     void begin(const char* sql) { execute(m_db, sql); }
     void commit() { execute(m_db, "COMMIT"); }
 
-    // The schema comes with the first write; user_version tells that it is there.
+    // The schema comes with the first write; user_version tells that it is there. A store that
+    // claims it but lacks the tables would fail every write, so it counts as damaged.
     void ensureSchema() {
         Statement version(m_db, "PRAGMA user_version");
-        if (version.step() && version.integer(0) >= schemaVersion)
+        if (version.step() && version.integer(0) >= schemaVersion) {
+            if (!hasTables())
+                throw SqliteError{SQLITE_CORRUPT, 0};
             return;
+        }
         execute(m_db, schema);
         for (const PredefinedRoot& root : predefinedRoots) {
             Statement(m_db,
@@ -455,6 +455,12 @@ private:
                 static_cast<DWORD>(row.integer(3))};
     }
 
+    bool hasTables() {
+        Statement tables(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                               "AND name IN ('registry_keys', 'registry_values')");
+        return tables.step() && tables.integer(0) == 2;
+    }
+
     sqlite3* m_db = nullptr;
 };
 
@@ -501,9 +507,55 @@ std::string utcTimestamp() {
     return text;
 }
 
+// Which file a path leads to: two processes that meet a damaged store at once must not take
+// the fresh store that one of them has started for the damaged one.
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> fileAt(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileId{status.st_dev, status.st_ino};
+}
+
+// The folder's lock, taken by whoever sets a store aside, so that checking which file is there
+// and moving it are one step. It is held only for a moment; waiting for it draws on the action's
+// allowance like any other lock.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& folder)
+        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || !SettingsAction::waitForLock())
+                release();
+        }
+    }
+    ~FolderLock() { release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool held() const { return m_fd >= 0; }
+
+private:
+    void release() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd;
+};
+
 // Keeps a damaged store for whoever wants to rescue it, with its journal, so that the journal is
-// never applied to the fresh store that takes its place.
-void setDamagedStoreAside(const fs::path& file) {
+// never applied to the fresh store that takes its place. Only the file found damaged is moved.
+void setDamagedStoreAside(const fs::path& file, FileId damaged) {
+    const FolderLock lock(file.parent_path());
+    if (!lock.held() || fileAt(file) != damaged)
+        return;
     std::error_code ignored;
     fs::path aside = file;
     aside += ".damaged-" + utcTimestamp();
@@ -517,6 +569,44 @@ void setDamagedStoreAside(const fs::path& file) {
     asideJournal += "-journal";
     fs::rename(file, aside, ignored);
     fs::rename(journal, asideJournal, ignored);
+}
+
+// Creates the folder and its missing parents for the owner only, as the XDG rules ask for
+// configuration folders; 0 or the system's error.
+int createPrivateFolder(const fs::path& folder) {
+    std::error_code ignored;
+    if (folder.empty() || folder == folder.parent_path() || fs::is_directory(folder, ignored))
+        return 0;
+    if (const int error = createPrivateFolder(folder.parent_path()))
+        return error;
+    if (::mkdir(folder.c_str(), 0700) != 0 &&
+        !(errno == EEXIST && fs::is_directory(folder, ignored)))
+        return errno;
+    return 0;
+}
+
+// Leaves the owner's own rights alone, so a store marked read-only stays so.
+void makePrivate(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & 077) != 0)
+        ::chmod(path.c_str(), status.st_mode & 0700);
+}
+
+// Makes the store's folder and file ready for a write, both for the owner only: SQLite would
+// create the file readable by all. Tells which file is there; 0 or the system's error.
+int preparePrivateStore(const fs::path& file, FileId& found) {
+    if (const int error = createPrivateFolder(file.parent_path()))
+        return error;
+    makePrivate(file.parent_path());
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    struct stat status {};
+    const int error = ::fstat(fd, &status) == 0 ? 0 : errno;
+    ::close(fd);
+    found = FileId{status.st_dev, status.st_ino};
+    makePrivate(file);
+    return error;
 }
 
 // The kernel lets root write anywhere; a store or folder without any write permission bit is
@@ -551,6 +641,8 @@ Result readKey(const KeyAddress& key, Result fallback, Read read) {
     const std::optional<fs::path> file = storeFile();
     if (!file)
         return fallback;
+    // Joins the action open on this thread; without one, the call is an action of its own.
+    const SettingsAction call;
     try {
         // Read-write without create: a store is never created by a read, but a journal left by a
         // writer that died must be rolled back before the data can be read.
@@ -586,11 +678,16 @@ LONG writeStore(WhenAbsent whenAbsent, const std::function<LONG(Store&)>& write)
         return ERROR_FILE_NOT_FOUND;
     if (markedReadOnly(*file) || markedReadOnly(file->parent_path()))
         return ERROR_ACCESS_DENIED;
-    fs::create_directories(file->parent_path(), error);
-    if (error)
-        return isPermissionError(error.value()) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    FileId found{};
+    if (const int systemError = preparePrivateStore(*file, found))
+        return isPermissionError(systemError) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    const SettingsAction call;
+    std::optional<FileId> opened;
     try {
-        Store store(*file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        Store store(*file, SQLITE_OPEN_READWRITE);
+        // Known only when the path did not change while SQLite opened it.
+        if (fileAt(*file) == found)
+            opened = found;
         // IMMEDIATE takes the write lock now, so two writers queue instead of failing later on a
         // lock upgrade.
         store.begin("BEGIN IMMEDIATE");
@@ -600,8 +697,8 @@ LONG writeStore(WhenAbsent whenAbsent, const std::function<LONG(Store&)>& write)
             store.commit();
         return result;
     } catch (const SqliteError& failure) {
-        if (isDamage(failure))
-            setDamagedStoreAside(*file);
+        if (isDamage(failure) && opened)
+            setDamagedStoreAside(*file, *opened);
         return writeErrorCode(failure);
     }
 }

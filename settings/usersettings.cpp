@@ -23,7 +23,12 @@ void SaveUserSetting(const std::string& sAppName, const std::string& sSection,
     // fresh store. After any other failure the setting is simply not remembered.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            settingRegistry(sAppName, sSection, sKey).Value(sSetting);
+            cRegistry registry = settingRegistry(sAppName, sSection, sKey);
+            // An empty text reads back as a missing one does, so it creates nothing: forgetting
+            // on a machine that never remembered anything leaves no store behind.
+            if (sSetting.empty() && !registry.KeyExists())
+                return;
+            registry.Value(sSetting);
             return;
         } catch (const RegistryError& error) {
             if (error.win32Error() != ERROR_BADDB)

@@ -6,7 +6,8 @@
 
 #include <string>
 
-// Stores sSetting, creating the key when missing; a text that cannot be stored is dropped.
+// Stores sSetting, creating the key when missing; a text that cannot be stored is dropped. An
+// empty text where the key is missing is not stored: it would read back the same.
 void SaveUserSetting(const std::string& sAppName, const std::string& sSection,
                      const std::string& sKey, const std::string& sSetting) noexcept;
 

@@ -24,7 +24,14 @@ frmInternet::frmInternet(std::unique_ptr<TransferComponent> transfer, QObject* p
     , Inet1(transfer ? transfer.release() : new NetworkTransfer) {
     Inet1->setParent(this);
     connect(Inet1, &TransferComponent::stateChanged, this, &frmInternet::onInet1StateChanged);
+    connect(Inet1, &TransferComponent::bodyProgress, this, &frmInternet::onInet1Progress);
+    // A coarse timer may fire up to 5 % early.
+    Timer1.setTimerType(Qt::PreciseTimer);
     connect(&Timer1, &QTimer::timeout, this, &frmInternet::onTimer1Expired);
+}
+
+void frmInternet::setReplyLimit(qint64 bytes) {
+    replyLimit = bytes;
 }
 
 void frmInternet::Query(const QString& URL, const QByteArray& Query, int Timeout, bool NoErrors) {
@@ -33,6 +40,7 @@ void frmInternet::Query(const QString& URL, const QByteArray& Query, int Timeout
     bQuiet = NoErrors;
     sResponse.clear();
     Inet1->setRequestTimeout(timeout);
+    Inet1->setMaximumBodySize(replyLimit);
     Timer1.start(watchdogIntervalMs(timeout));
     Inet1->execute(URL, QStringLiteral("POST"), Query,
                    QStringLiteral("Content-Type: application/x-www-form-urlencoded"));
@@ -51,6 +59,14 @@ void frmInternet::onInet1StateChanged(int state) {
         recordError();
     else if (state == TransferComponent::StateResponseCompleted)
         collectResponse();
+}
+
+// The watchdog counts from the last data received, so a reply that keeps arriving is never cut
+// off; a service that sends nothing at all still ends after the time-out + 2 s.
+void frmInternet::onInet1Progress(qint64 received, qint64 total) {
+    if (Timer1.isActive())
+        Timer1.start();
+    emit progress(received, total);
 }
 
 void frmInternet::onTimer1Expired() {
@@ -76,7 +92,7 @@ void frmInternet::collectResponse() {
     }
 }
 
-// Events are handled between pieces so the window stays usable while a large reply is read; the
+// Events are handled between pieces so the window stays usable while the reply is taken; the
 // watchdog or an abort may therefore run in the middle of the collection. The first piece becomes
 // the collected reply itself, so a body that comes in one piece is never copied.
 void frmInternet::collectPieces() {

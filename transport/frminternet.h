@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 // Hosts one request: starts it, guards it with a watchdog and keeps its reply until PostRequest
@@ -18,8 +19,10 @@ public:
     explicit frmInternet(std::unique_ptr<TransferComponent> transfer = nullptr,
                          QObject* parent = nullptr);
 
-    // Resets the reply, arms the watchdog for Timeout + 2 seconds and starts the POST; returns at
-    // once. A negative Timeout counts as 0.
+    // A reply larger than this many bytes ends as a failed transfer; applies to the next Query.
+    void setReplyLimit(qint64 bytes);
+    // Resets the reply, arms the watchdog for Timeout + 2 seconds from the last data received and
+    // starts the POST; returns at once. A negative Timeout counts as 0.
     void Query(const QString& URL, const QByteArray& Query, int Timeout, bool NoErrors);
     bool Done() const { return bDone; }
     QByteArray Response() const { return sResponse; }
@@ -29,16 +32,20 @@ public:
     const QTimer& watchdog() const { return Timer1; }
 
     // The most a piece of the body may hold. The body is already in memory when it is collected,
-    // so pieces are large: one piece carries a reply of tens of megabytes without a copy.
-    static constexpr int PieceSize = 64 * 1024 * 1024;
+    // so one piece carries any reply the limit allows, without a copy.
+    static constexpr int PieceSize = std::numeric_limits<int>::max();
 
 signals:
     // Every time the request is marked finished; the reply may still be replaced afterwards.
     void finished();
+    // Something of the reply arrived: received bytes of the body so far, of total (-1 when the
+    // reply did not announce its length).
+    void progress(qint64 received, qint64 total);
 
 public slots:
     void onInet1StateChanged(int state);
     void onTimer1Expired();
+    void onInet1Progress(qint64 received, qint64 total);
 
 private:
     void recordError();
@@ -52,4 +59,5 @@ private:
     bool bDone = false;
     bool bQuiet = false;
     bool bAborted = false;
+    qint64 replyLimit = TransferComponent::DefaultMaximumBodySize;
 };

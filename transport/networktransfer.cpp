@@ -4,6 +4,7 @@
 
 #include <QNetworkProxyFactory>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -14,19 +15,28 @@
 
 namespace {
 
-// QNetworkReply reports an HTTP error status as an error of its own; such a reply still carries a
-// complete response and must reach the caller as one.
-bool isHttpStatusError(QNetworkReply::NetworkError error) {
-    return (error >= QNetworkReply::ContentAccessDenied &&
-            error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError &&
-            error <= QNetworkReply::UnknownServerError);
+std::optional<int> httpStatus(const QNetworkReply& reply) {
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? std::optional(status.toInt()) : std::nullopt;
 }
 
+// Qt reports a status of 400 or more as an error of its own, and only once the whole response is
+// in; it numbers the failures of the connection itself (closed, reset, timed out, aborted) below
+// 100. Any other error on a lower status means the transfer broke off too.
+bool transferBrokeOff(QNetworkReply::NetworkError error, int status) {
+    return error != QNetworkReply::NoError &&
+           (status < 400 || error <= QNetworkReply::UnknownNetworkError);
+}
+
+// An HTTP response arrived when the reply carries a final status, whatever that status is.
 bool receivedWholeResponse(const QNetworkReply& reply) {
-    return reply.error() == QNetworkReply::NoError ||
-           (isHttpStatusError(reply.error()) &&
-            reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+    const std::optional<int> status = httpStatus(reply);
+    return status && *status >= 200 && !transferBrokeOff(reply.error(), *status);
+}
+
+// 1xx, 204 and 304 end with their head; a Content-Length on them describes something else.
+bool carriesNoBody(int status) {
+    return status < 200 || status == 204 || status == 304;
 }
 
 std::optional<qint64> announcedBodySize(const QNetworkReply& reply) {
@@ -34,7 +44,19 @@ std::optional<qint64> announcedBodySize(const QNetworkReply& reply) {
     return length.isValid() ? std::optional(length.toLongLong()) : std::nullopt;
 }
 
-constexpr qint64 maxReservedForAnnouncedBody = qint64(1) << 30;
+// How much of the body Qt may hold for us before it stops reading from the connection.
+constexpr qint64 readBufferSize = 1024 * 1024;
+
+// The first room made for a body that announced its length: enough for the usual reply at once,
+// while a large announcement costs nothing before its data arrives.
+constexpr qint64 firstStepForAnnouncedBody = qint64(64) << 20;
+
+// Handing the pages of a body near the bound back to the system takes more than half a second;
+// another thread does it, so that the window does not wait for it.
+void releaseElsewhere(QByteArray buffer) {
+    QThreadPool::globalInstance()->start(
+        [buffer = std::move(buffer)]() mutable { buffer = QByteArray(); });
+}
 
 int millisecondsOf(qint32 seconds) {
     const qint64 milliseconds = std::max<qint64>(seconds, 0) * 1000;
@@ -57,16 +79,23 @@ void addHeaders(QNetworkRequest& request, const QString& headers) {
 NetworkTransfer::NetworkTransfer(QObject* parent)
     : TransferComponent(parent) {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // Qt's own transfer time-out uses a coarse timer, which may end a transfer early.
+    stallTimer.setTimerType(Qt::PreciseTimer);
+    stallTimer.setSingleShot(true);
+    connect(&stallTimer, &QTimer::timeout, this, [this] { fail(Failure::TimedOut); });
 }
 
 void NetworkTransfer::setRequestTimeout(qint32 seconds) {
     timeoutSeconds = seconds;
 }
 
+void NetworkTransfer::setMaximumBodySize(qint64 bytes) {
+    maximumBodySize = std::max<qint64>(bytes, 0);
+}
+
 void NetworkTransfer::execute(const QString& url, const QString& verb, const QByteArray& body,
                               const QString& headers) {
     QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(millisecondsOf(timeoutSeconds));
     // A redirect is a response like any other; following it would turn the POST into a GET.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
@@ -75,12 +104,37 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
     addHeaders(request, headers);
     received.clear();
     handedOut = 0;
-    cutShort = false;
+    failure = Failure::None;
     reply.reset(manager.sendCustomRequest(request, verb.toLatin1(), body));
+    connect(reply.get(), &QNetworkReply::metaDataChanged, this,
+            &NetworkTransfer::checkAnnouncedSize);
     connect(reply.get(), &QNetworkReply::readyRead, this, &NetworkTransfer::takeArrivedData);
+    connect(reply.get(), &QNetworkReply::uploadProgress, this, &NetworkTransfer::restartStallTimer);
     // Queued, because some failures finish the reply inside sendCustomRequest() or abort().
     connect(reply.get(), &QNetworkReply::finished, this, &NetworkTransfer::reportOutcome,
             Qt::QueuedConnection);
+    stallTimer.stop();
+    restartStallTimer();
+}
+
+// Only a transfer that stalls ends by the time-out; 0 means none.
+void NetworkTransfer::restartStallTimer() {
+    if (timeoutSeconds > 0 && failure == Failure::None)
+        stallTimer.start(millisecondsOf(timeoutSeconds));
+}
+
+void NetworkTransfer::checkAnnouncedSize() {
+    // Without a bound, Qt's network thread reads as fast as the peer sends and buffers it all.
+    // Qt passes the bound on to that thread only once the request is under way there, which the
+    // response head shows; set before, it is lost.
+    reply->setReadBufferSize(readBufferSize);
+    const std::optional<qint64> announced = announcedBodySize(*reply);
+    if (announced && *announced > maximumBodySize) {
+        fail(Failure::TooLarge);
+        return;
+    }
+    restartStallTimer();
+    emit bodyProgress(received.size(), announced.value_or(-1));
 }
 
 // Taking the data as it arrives lets the network buffers be freed and reused at once, instead of
@@ -88,48 +142,71 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
 void NetworkTransfer::takeArrivedData() {
     // Nothing is there after an abort either, when the reply is already closed.
     const qint64 arrived = reply->bytesAvailable();
-    if (arrived <= 0)
+    if (arrived <= 0 || failure != Failure::None)
         return;
+    if (arrived > maximumBodySize - received.size()) {
+        fail(Failure::TooLarge);
+        return;
+    }
     try {
-        const qsizetype size = received.size();
-        if (size + arrived > received.capacity())
-            makeRoomFor(size + arrived);
-        received.resize(size + arrived);
-        const qint64 read = reply->read(received.data() + size, arrived);
-        received.resize(size + std::max<qint64>(read, 0));
+        append(arrived);
     } catch (const std::bad_alloc&) {
         // A body too large to hold ends as a failed transfer, never as a cut-off one.
-        received.clear();
-        abort();
+        fail(Failure::NoMemory);
+        return;
+    }
+    restartStallTimer();
+    emit bodyProgress(received.size(), announcedBodySize(*reply).value_or(-1));
+}
+
+void NetworkTransfer::append(qint64 arrived) {
+    const qsizetype size = received.size();
+    if (size + arrived > received.capacity())
+        makeRoomFor(size + arrived);
+    received.resize(size + arrived);
+    const qint64 read = reply->read(received.data() + size, arrived);
+    received.resize(size + std::max<qint64>(read, 0));
+}
+
+// The first time, room for the body as far as it announced its length, up to a bounded first
+// step. Beyond that, doubling keeps the copying to about the size of the body in all; large
+// blocks grow in place, since the system remaps them instead of copying.
+void NetworkTransfer::makeRoomFor(qsizetype size) {
+    if (received.isEmpty()) {
+        const qint64 announced = announcedBodySize(*reply).value_or(0);
+        reserveLargeBuffer(received,
+                           std::max(size, std::min(announced, firstStepForAnnouncedBody)));
+    } else {
+        received.reserve(std::max(size, std::min(2 * received.capacity(), maximumBodySize)));
     }
 }
 
-// The first time, room for the whole body as far as the response announces its length; a wrong
-// length ends the transfer as a failure anyway, and a large one is trusted only so far. Beyond
-// that, doubling keeps the copying to about the size of the body in all.
-void NetworkTransfer::makeRoomFor(qsizetype size) {
-    if (received.isEmpty())
-        reserveLargeBuffer(received, std::max(size, std::min(announcedBodySize(*reply).value_or(0),
-                                                             maxReservedForAnnouncedBody)));
-    else
-        received.reserve(std::max(size, 2 * received.capacity()));
+void NetworkTransfer::fail(Failure reason) {
+    failure = reason;
+    stallTimer.stop();
+    releaseElsewhere(std::exchange(received, QByteArray()));
+    handedOut = 0;
+    if (reply->isRunning())
+        reply->abort();
 }
 
 // QNetworkAccessManager may take a connection closed early for the end of a body that announced
 // a length of 2 GB or more, so the length received is checked against the one announced.
 bool NetworkTransfer::bodyCutShort() const {
     const std::optional<qint64> announced = announcedBodySize(*reply);
-    return announced && received.size() < *announced;
+    return announced && received.size() < *announced &&
+           !carriesNoBody(httpStatus(*reply).value_or(0));
 }
 
 void NetworkTransfer::reportOutcome() {
     takeArrivedData();
-    cutShort = bodyCutShort();
-    if (cutShort || !receivedWholeResponse(*reply)) {
-        emit stateChanged(StateError);
-        return;
+    stallTimer.stop();
+    bool whole = failure == Failure::None && receivedWholeResponse(*reply);
+    if (whole && bodyCutShort()) {
+        failure = Failure::CutShort;
+        whole = false;
     }
-    emit stateChanged(StateResponseCompleted);
+    emit stateChanged(whole ? StateResponseCompleted : StateError);
 }
 
 QByteArray NetworkTransfer::getChunk(int maxSize) {
@@ -143,18 +220,40 @@ QByteArray NetworkTransfer::getChunk(int maxSize) {
 }
 
 QString NetworkTransfer::responseInfo() const {
-    if (cutShort)
+    switch (failure) {
+    case Failure::CutShort:
         return QStringLiteral("The connection closed before the whole response arrived");
+    case Failure::TooLarge:
+        return QStringLiteral("The response is larger than the %1 bytes the program accepts")
+            .arg(maximumBodySize);
+    case Failure::NoMemory:
+        return QStringLiteral("There is not enough memory for the response");
+    case Failure::TimedOut:
+        return QStringLiteral("The transfer timed out: nothing arrived for %1 s")
+            .arg(timeoutSeconds);
+    case Failure::None:
+        break;
+    }
     return reply ? reply->errorString() : QString();
 }
 
 qint32 NetworkTransfer::responseCode() const {
-    if (cutShort)
+    switch (failure) {
+    case Failure::CutShort:
         return QNetworkReply::RemoteHostClosedError;
+    case Failure::TooLarge:
+    case Failure::NoMemory:
+        return QNetworkReply::UnknownContentError;
+    case Failure::TimedOut:
+        return QNetworkReply::TimeoutError;
+    case Failure::None:
+        break;
+    }
     return reply ? qint32(reply->error()) : 0;
 }
 
 void NetworkTransfer::abort() {
+    stallTimer.stop();
     if (reply && reply->isRunning())
         reply->abort();
 }

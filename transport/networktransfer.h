@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScopedPointer>
+#include <QTimer>
 
 // The transfer component of the running program, over QNetworkAccessManager with the system's proxy
 // configuration. Any HTTP response counts as received, whatever its status; only a failed transfer
@@ -15,6 +16,7 @@ public:
     explicit NetworkTransfer(QObject* parent = nullptr);
 
     void setRequestTimeout(qint32 seconds) override;
+    void setMaximumBodySize(qint64 bytes) override;
     void execute(const QString& url, const QString& verb, const QByteArray& body,
                  const QString& headers) override;
     QByteArray getChunk(int maxSize) override;
@@ -23,9 +25,16 @@ public:
     void abort() override;
 
 private:
+    // The failures this component finds itself, rather than Qt.
+    enum class Failure { None, CutShort, TooLarge, NoMemory, TimedOut };
+
+    void checkAnnouncedSize();
     void takeArrivedData();
+    void append(qint64 arrived);
     void makeRoomFor(qsizetype size);
+    void fail(Failure reason);
     bool bodyCutShort() const;
+    void restartStallTimer();
     void reportOutcome();
 
     QNetworkAccessManager manager;
@@ -33,6 +42,9 @@ private:
     // The body received so far, and how much of it getChunk() has handed out.
     QByteArray received;
     qsizetype handedOut = 0;
-    bool cutShort = false;
+    Failure failure = Failure::None;
+    // The request time-out, counted from the last sign of life of the transfer.
+    QTimer stallTimer;
     qint32 timeoutSeconds = 0;
+    qint64 maximumBodySize = DefaultMaximumBodySize;
 };

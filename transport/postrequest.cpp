@@ -19,9 +19,11 @@ public:
     PendingRequest& operator=(const PendingRequest&) = delete;
 };
 
-QByteArray waitForReply(const QString& url, const QByteArray& body, int timeout, bool quiet) {
+QByteArray waitForReply(const QString& url, const QByteArray& body, int timeout, bool quiet,
+                        qint64 replyLimit) {
     frmInternet window;
     const PendingRequest pending(window);
+    window.setReplyLimit(replyLimit);
     QEventLoop loop;
     QObject::connect(&window, &frmInternet::finished, &loop, &QEventLoop::quit);
     window.Query(url, body, timeout, quiet);
@@ -36,10 +38,15 @@ QByteArray waitForReply(const QString& url, const QByteArray& body, int timeout,
 } // namespace
 
 QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, bool quiet) {
+    return PostRequest(url, body, timeout, quiet, TransferComponent::DefaultMaximumBodySize);
+}
+
+QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, bool quiet,
+                       qint64 replyLimit) {
     if (pendingWindow)
         return {};
     try {
-        return waitForReply(url, body, timeout, quiet);
+        return waitForReply(url, body, timeout, quiet, replyLimit);
     } catch (const std::bad_alloc&) {
         // Too little memory even to start: nothing was sent, and the caller sees a failed request.
         return {};

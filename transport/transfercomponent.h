@@ -12,10 +12,16 @@ public:
     // The two states frmInternet acts on; a component may report others, which are ignored.
     enum State : int { StateError = 11, StateResponseCompleted = 12 };
 
+    // The most a response body may hold unless set otherwise.
+    static constexpr qint64 DefaultMaximumBodySize = qint64(1) << 30;
+
     using QObject::QObject;
 
     // Applies to the next execute(); 0 means no limit of the component's own.
     virtual void setRequestTimeout(qint32 seconds) = 0;
+    // Applies to the next execute(): a response body larger than this many bytes ends the
+    // transfer as an error while it arrives.
+    virtual void setMaximumBodySize(qint64 bytes) = 0;
     // Returns at once; the outcome arrives later through stateChanged().
     virtual void execute(const QString& url, const QString& verb, const QByteArray& body,
                          const QString& headers) = 0;
@@ -30,4 +36,7 @@ public:
 signals:
     // Delivered from the event loop, never from inside execute() or abort().
     void stateChanged(int state);
+    // Something of the response arrived: its head, or more of its body. total is the length the
+    // response announced, or -1.
+    void bodyProgress(qint64 received, qint64 total);
 };

@@ -163,9 +163,9 @@ TEST_F(Form1ServiceBytesTest, namesWithNulAndInvalidUtf8AreListedAndDrawn) {
         reply += "C|" + name + "\r\n";
 
     signIn(reply);
-    ASSERT_EQ(lstMailingCodes().count(), 4);
+    ASSERT_EQ(rowCount(), 4);
     for (int row = 0; row < 4; ++row)
-        EXPECT_EQ(lstMailingCodes().item(row)->text(), QString::fromUtf8(names[row])) << row;
+        EXPECT_EQ(rowText(row), QString::fromUtf8(names[row])) << row;
     EXPECT_FALSE(window->grab().isNull());
     EXPECT_TRUE(prompts.messages().empty());
 }

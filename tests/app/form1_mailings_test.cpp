@@ -1,5 +1,6 @@
 // The mailing list as loaded at sign-in: the mailing table and the rows of the list.
 #include "tests/app/form1fixture.h"
+#include "tests/service/mailingtableslots.h"
 
 namespace {
 
@@ -12,13 +13,6 @@ struct MailingsCase {
 
 void PrintTo(const MailingsCase& c, std::ostream* out) {
     *out << c.name;
-}
-
-QStringList rowsOf(const QListWidget& list) {
-    QStringList rows;
-    for (int row = 0; row < list.count(); ++row)
-        rows << list.item(row)->text();
-    return rows;
 }
 
 QStringList decoded(const QList<QByteArray>& names) {
@@ -35,10 +29,10 @@ TEST_P(Form1MailingsTest, fillsTheTableAndListsTheNamesInOrder) {
     const MailingsCase& c = GetParam();
     signIn(c.reply);
 
-    EXPECT_EQ(window->mailings().codes, c.codes);
-    EXPECT_EQ(window->mailings().names, c.names);
+    EXPECT_EQ(codesOf(window->mailings()), c.codes);
+    EXPECT_EQ(namesOf(window->mailings()), c.names);
     // Row r shows the name of slot r + 1.
-    EXPECT_EQ(rowsOf(lstMailingCodes()), decoded(c.names.mid(1)));
+    EXPECT_EQ(rowTexts(), decoded(c.names.mid(1)));
     EXPECT_TRUE(prompts.messages().empty());
 }
 
@@ -80,6 +74,34 @@ INSTANTIATE_TEST_SUITE_P(
             "moreEntriesThanTheCount", "00\r\n1\r\na|1\r\nb|2\r\n", {"", "\na"}, {"", "1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+using Form1MailingSearchTest = Form1Fixture;
+
+TEST_F(Form1MailingSearchTest, typingJumpsToTheNextNameThatStartsWithIt) {
+    signIn("00\r\n5\r\na|Spring\r\nb|\r\nc|summer\r\nd|\xC3\x89t\xC3\xA9\r\ne|Autumn\r\n");
+    QListView& list = lstMailingCodes();
+    clickRow(1);
+    const struct {
+        Qt::Key key;
+        int row; // the current row after the key
+    } steps[] = {
+        {Qt::Key_S, 2}, // the next name from the current row, whatever its case
+        {Qt::Key_A, 4}, // not "sa": the search starts anew after a pause
+        {Qt::Key_S, 0}, // wraps around past the end
+        {Qt::Key_S, 2},
+    };
+    for (const auto& step : steps) {
+        // Longer than the pause after which typing starts a new search.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClick(&list, step.key);
+        EXPECT_EQ(list.currentIndex().row(), step.row)
+            << QKeySequence(step.key).toString().toStdString();
+    }
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    // What typing "ét" does; the test keyboard knows ASCII only.
+    list.keyboardSearch(QString::fromUtf8("\xC3\xA9t"));
+    EXPECT_EQ(list.currentIndex().row(), 3) << "a name in UTF-8, found without regard to case";
+}
+
 using Form1LargeMailingListTest = Form1Fixture;
 
 TEST_F(Form1LargeMailingListTest, listsAHundredThousandMailings) {
@@ -90,12 +112,12 @@ TEST_F(Form1LargeMailingListTest, listsAHundredThousandMailings) {
     signIn(reply);
 
     const VeltranoService::MailingTable& table = window->mailings();
-    ASSERT_EQ(table.codes.size(), count + 1);
-    ASSERT_EQ(lstMailingCodes().count(), count);
+    ASSERT_EQ(table.slotCount(), count + 1);
+    ASSERT_EQ(rowCount(), count);
     for (int row = 0; row < count; ++row) {
         const QByteArray number = QByteArray::number(row + 1);
-        ASSERT_EQ(table.codes[row + 1], "\nC" + number);
-        ASSERT_EQ(lstMailingCodes().item(row)->text(), "Mailing " + number);
+        ASSERT_EQ(table.code(row + 1), "\nC" + number);
+        ASSERT_EQ(rowText(row), "Mailing " + number);
     }
 
     // The last row still leads to its own mailing.

@@ -86,7 +86,7 @@ TEST_F(Form1BusyTest, loginClicksDuringTheSignInAreIgnored) {
     EXPECT_EQ(requestsTo(listMailingsPath).size(), 2) << "one sign-in: the check and the load";
     EXPECT_TRUE(prompts.messages().empty());
     EXPECT_TRUE(showsMailingsPanel());
-    EXPECT_EQ(lstMailingCodes().count(), 1);
+    EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -38,8 +38,8 @@ TEST_P(Form1SignInFailureTest, showsOneWarningAfterOneRequestAndStaysOnTheSignIn
     EXPECT_EQ(prompts.messages(), std::vector<Message>({{c.message, Icon::Warning}}));
     EXPECT_FALSE(showsMailingsPanel());
     EXPECT_TRUE(control("picLogin").isVisible());
-    EXPECT_EQ(lstMailingCodes().count(), 0);
-    EXPECT_TRUE(window->mailings().codes.isEmpty());
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_EQ(window->mailings().slotCount(), 0);
     EXPECT_EQ(txtUsername().text(), "demo");
 
     // Login stays usable and repeats the whole sign-in.
@@ -85,17 +85,17 @@ TEST_F(Form1SignInTest, acceptedSignInWhoseListLoadFailsShowsOneMessageAfterTwoR
     EXPECT_EQ(prompts.messages(), std::vector<Message>({{"\nList unavailable", Icon::Warning}}));
     EXPECT_TRUE(control("picLogin").isVisible());
     EXPECT_FALSE(control("picMailings").isVisible());
-    EXPECT_EQ(lstMailingCodes().count(), 0);
-    EXPECT_TRUE(window->mailings().codes.isEmpty());
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_EQ(window->mailings().slotCount(), 0);
 }
 
 TEST_F(Form1SignInTest, successShowsTheMailingsAndDownloadWaitsForARowToBeClicked) {
     signIn("00\r\n2\r\nA1|First\r\nB2|Second\r\n");
     EXPECT_EQ(requestsTo(listMailingsPath).size(), 2);
     EXPECT_TRUE(prompts.messages().empty());
-    ASSERT_EQ(lstMailingCodes().count(), 2);
-    EXPECT_EQ(lstMailingCodes().item(1)->text(), "Second");
-    EXPECT_TRUE(lstMailingCodes().selectedItems().isEmpty());
+    ASSERT_EQ(rowCount(), 2);
+    EXPECT_EQ(rowText(1), "Second");
+    EXPECT_TRUE(lstMailingCodes().selectionModel()->selectedIndexes().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), &lstMailingCodes());
 
     server.answer(recipientsPath, "00\r\n1\r\nr1\r\n");
@@ -109,6 +109,19 @@ TEST_F(Form1SignInTest, successShowsTheMailingsAndDownloadWaitsForARowToBeClicke
     EXPECT_EQ(cmdDownload().tag(), "ON");
     click(cmdDownload());
     EXPECT_EQ(requestsTo(recipientsPath).size(), 1);
+}
+
+TEST_F(Form1SignInTest, showsTheListFromTheSecondReplyNotFromTheSignInCheck) {
+    server.answerInTurn(listMailingsPath, {"00\r\n1\r\nC1|From the check\r\n",
+                                           "00\r\n2\r\nL1|From the load\r\nL2|Also loaded\r\n"});
+    typeCredentials("demo", "veltrano");
+
+    click(cmdLogin());
+    EXPECT_EQ(requestsTo(listMailingsPath).size(), 2);
+    EXPECT_TRUE(prompts.messages().empty());
+    ASSERT_EQ(lstMailingCodes().count(), 2);
+    EXPECT_EQ(lstMailingCodes().item(0)->text(), "From the load");
+    EXPECT_EQ(lstMailingCodes().item(1)->text(), "Also loaded");
 }
 
 TEST_F(Form1SignInTest, sendsTheTrimmedCredentialsFormEncodedInUtf8InBothRequests) {
@@ -153,13 +166,13 @@ TEST_P(Form1RememberTest, remembersOrForgetsBeforeTheRequest) {
     chkSaveSettings().setChecked(c.ticked);
 
     std::optional<RememberedCredentials> duringRequest;
-    whileRequestWaits([&] { duringRequest = readRememberedCredentials(); });
+    whileRequestWaits([&] { duringRequest = settledRememberedCredentials(); });
     click(cmdLogin());
 
     ASSERT_TRUE(duringRequest.has_value());
     EXPECT_EQ(duringRequest->userName, c.expected.userName);
     EXPECT_EQ(duringRequest->password, c.expected.password);
-    const RememberedCredentials after = readRememberedCredentials();
+    const RememberedCredentials after = settledRememberedCredentials();
     EXPECT_EQ(after.userName, c.expected.userName);
     EXPECT_EQ(after.password, c.expected.password);
     EXPECT_EQ(GetUserSetting("OstradaInt2", "Veltrano", "Login"),

@@ -4,8 +4,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodQueryEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -41,7 +42,7 @@ const ControlCase controls[] = {
     {"imgHelp", "QWidget", "picLogin", QRect(0, 0, 24, 24), "", ""},
     {"Label3", "QLabel", "picMailings", QRect(20, 20, 0, 0),
      "Select a mailing:", "Select a mailing:"},
-    {"lstMailingCodes", "QListWidget", "picMailings", QRect(20, 36, 405, 249), "",
+    {"lstMailingCodes", "QListView", "picMailings", QRect(20, 36, 405, 249), "",
      "Select a mailing"},
     {"optType0", "QRadioButton", "picMailings", QRect(448, 37, 109, 25), "Who read ", "Who read "},
     {"optType1", "QRadioButton", "picMailings", QRect(448, 60, 109, 21), "Who clicked",
@@ -238,6 +239,48 @@ TEST_F(Form1Test, passwordBoxMasksWithStars) {
     EXPECT_EQ(password.text(), "se cret");
 }
 
+TEST_F(Form1Test, textBoxesTakeTextOfAnyLength) {
+    const QString longText(100'000, 'x');
+    for (QLineEdit* box : {&txtUsername(), &txtPassword()}) {
+        box->setText(longText);
+        EXPECT_EQ(box->text().size(), longText.size()) << box->objectName().toStdString();
+        box->end(false);
+        QTest::keyClicks(box, "yz");
+        EXPECT_EQ(box->text().size(), longText.size() + 2) << box->objectName().toStdString();
+    }
+}
+
+// What the platform asks the focused box before it offers its input method, alone or with the
+// other questions of an update.
+bool offersInputMethod(QLineEdit& box) {
+    bool offered = false;
+    for (const Qt::InputMethodQueries asked : {Qt::ImEnabled, Qt::ImQueryAll}) {
+        QInputMethodQueryEvent query(asked);
+        QApplication::sendEvent(&box, &query);
+        offered = offered || query.value(Qt::ImEnabled).toBool();
+        EXPECT_EQ(query.value(Qt::ImCursorPosition).isValid(), asked == Qt::ImQueryAll);
+    }
+    return offered;
+}
+
+TEST_F(Form1Test, passwordBoxKeepsTheInputMethodOffWhileShownAndMasked) {
+    QLineEdit& password = txtPassword();
+    password.setFocus();
+    QList<QLineEdit::EchoMode> shown;
+    for (int doubleClick = 0; doubleClick < 3; ++doubleClick) {
+        shown << password.echoMode();
+        EXPECT_FALSE(password.testAttribute(Qt::WA_InputMethodEnabled)) << doubleClick;
+        EXPECT_FALSE(offersInputMethod(password)) << doubleClick;
+        QTest::mouseDClick(&password, Qt::LeftButton);
+    }
+    EXPECT_EQ(shown, (QList{QLineEdit::Password, QLineEdit::Normal, QLineEdit::Password}));
+
+    txtUsername().setFocus();
+    EXPECT_EQ(password.echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(password.testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(offersInputMethod(txtUsername())) << "names may need an input method";
+}
+
 TEST_F(Form1Test, optionButtonsFormOneGroupWithWhoReadSelectedAtStart) {
     showActive();
     showMailingsPanel();
@@ -257,26 +300,64 @@ TEST_F(Form1Test, optionButtonsFormOneGroupWithWhoReadSelectedAtStart) {
 
 TEST_F(Form1Test, mailingListKeepsRowsInTheOrderAddedAndSelectsOneAtATime) {
     showActive();
-    showMailingsPanel();
-    auto& list = control<QListWidget>("lstMailingCodes");
-    EXPECT_EQ(list.count(), 0);
-    EXPECT_EQ(list.currentRow(), -1);
+    auto& list = control<QListView>("lstMailingCodes");
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_FALSE(list.currentIndex().isValid());
 
     const QStringList names = {"Zebra", "apple", "", "Mango", "10", "9"};
-    list.addItems(names);
-    QStringList shown;
-    for (int row = 0; row < list.count(); ++row)
-        shown << list.item(row)->text();
-    EXPECT_EQ(shown, names);
+    QByteArray reply = "00\r\n6";
+    for (const QString& name : names)
+        reply += "\r\nC|" + name.toUtf8();
+    signIn(reply);
+    EXPECT_EQ(rowTexts(), names);
 
     const auto rowCentre = [&](int row) {
-        return list.visualItemRect(list.item(row)).center();
+        return list.visualRect(rowIndex(row)).center();
     };
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowCentre(0));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(3));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(5));
-    ASSERT_EQ(list.selectedItems().size(), 1);
-    EXPECT_EQ(list.currentRow(), 5);
+    ASSERT_EQ(list.selectionModel()->selectedIndexes().size(), 1);
+    EXPECT_EQ(list.currentIndex().row(), 5);
+}
+
+// True when some pixel of the row, right of its text, is not the plain list white: a focus frame
+// or a selection.
+bool rowLooksMarked(const QAbstractItemView& list, int row) {
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect rect = list.visualRect(list.model()->index(row, 0));
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.right() - 100; x <= rect.right(); ++x)
+            if (image.pixelColor(x, y) != Qt::white)
+                return true;
+    return false;
+}
+
+TEST_F(Form1Test, noMailingLooksChosenUntilOneIsSelected) {
+    signIn("00\r\n3\r\nA1|First\r\nB2|Second\r\nC3|Third\r\n");
+    auto& list = control<QAbstractItemView>("lstMailingCodes");
+    const auto nothingLooksChosen = [&](const char* when) {
+        EXPECT_FALSE(list.currentIndex().isValid()) << when;
+        EXPECT_FALSE(list.selectionModel()->hasSelection()) << when;
+        for (int row = 0; row < 3; ++row)
+            EXPECT_FALSE(rowLooksMarked(list, row)) << when << ", row " << row;
+        EXPECT_NE(cmdDownload().tag(), "ON") << when;
+    };
+    ASSERT_TRUE(list.hasFocus());
+    nothingLooksChosen("after sign-in");
+
+    cmdDownload().setFocus();
+    QTest::keyClick(&cmdDownload(), Qt::Key_Tab);
+    ASSERT_TRUE(list.hasFocus());
+    nothingLooksChosen("after Tab into the list");
+
+    // The keyboard still chooses: the first arrow press selects the first row.
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.currentIndex().row(), 0);
+    EXPECT_TRUE(list.selectionModel()->isRowSelected(0));
+    EXPECT_TRUE(rowLooksMarked(list, 0));
+    EXPECT_FALSE(rowLooksMarked(list, 1));
+    EXPECT_EQ(cmdDownload().tag(), "ON");
 }
 
 // EnableButton ------------------------------------------------------------------------------------
@@ -336,6 +417,22 @@ TEST_F(Form1Test, actionButtonsStartWithoutTagInTheDesignLook) {
         EXPECT_EQ(button.stateColor(), 0xFFFFFFu) << name;
         EXPECT_EQ(button.pointerCode(), 0) << name;
     }
+}
+
+TEST_F(Form1Test, screenReadersHearWhetherAnActionButtonIsUsable) {
+    const auto description = [](PictureButton& button) {
+        return QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Description);
+    };
+    const QString unusable = description(cmdLogin());
+    EXPECT_FALSE(unusable.isEmpty()) << "no tag at start";
+    EXPECT_EQ(description(cmdDownload()), unusable);
+
+    typeCredentials("demo", "veltrano");
+    ASSERT_EQ(cmdLogin().tag(), "ON");
+    EXPECT_NE(description(cmdLogin()), unusable);
+
+    txtPassword().clear();
+    EXPECT_EQ(description(cmdLogin()), unusable);
 }
 
 // The usable check of the click handlers

@@ -4,8 +4,8 @@
 // that record what the user would have been shown.
 
 #include "app/form1.h"
-#include "settings/credentialstore.h"
 #include "tests/support/recordinguserprompts.h"
+#include "tests/support/settledcredentials.h"
 #include "tests/support/testserver.h"
 #include "transport/postrequest.h"
 
@@ -13,7 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -36,10 +36,17 @@ inline void PrintTo(const RecordingUserPrompts::Message& message, std::ostream* 
 // with nothing remembered. CTest runs the programs that use the entry one at a time.
 class ForgottenCredentials {
 public:
-    ForgottenCredentials() { forgetCredentials(); }
-    ~ForgottenCredentials() { forgetCredentials(); }
+    ForgottenCredentials() { forget(); }
+    ~ForgottenCredentials() { forget(); }
     ForgottenCredentials(const ForgottenCredentials&) = delete;
     ForgottenCredentials& operator=(const ForgottenCredentials&) = delete;
+
+private:
+    static void forget() {
+        forgetCredentials();
+        if (!finishCredentialJobs(credentialStoreAnswers))
+            ADD_FAILURE() << "the credential store did not answer";
+    }
 };
 
 inline const QByteArray listMailingsPath = "/api/listmailings.php";
@@ -49,8 +56,15 @@ class Form1Fixture : public ::testing::Test {
 protected:
     Form1Fixture() { restart(); }
 
-    // Closes the window, if open, and opens a new one as a new start of the program does.
+    // Closes the window, if open, opens a new one as a new start of the program does, and lets the
+    // credential store answer.
     void restart() {
+        open();
+        finishCredentialJobsOrThrow();
+    }
+
+    // The same without waiting for the credential store: the window is active when it returns.
+    void open() {
         window.reset();
         window = std::make_unique<Form1>(prompts, server.url("api/").toUtf8());
         window->show();
@@ -71,7 +85,18 @@ protected:
     QCheckBox& chkSaveSettings() const { return control<QCheckBox>("chkSaveSettings"); }
     PictureButton& cmdLogin() const { return control<PictureButton>("cmdLogin"); }
     PictureButton& cmdDownload() const { return control<PictureButton>("cmdDownload"); }
-    QListWidget& lstMailingCodes() const { return control<QListWidget>("lstMailingCodes"); }
+    QListView& lstMailingCodes() const { return control<QListView>("lstMailingCodes"); }
+
+    int rowCount() const { return lstMailingCodes().model()->rowCount(); }
+    QModelIndex rowIndex(int row) const { return lstMailingCodes().model()->index(row, 0); }
+    // The text that row shows.
+    QString rowText(int row) const { return rowIndex(row).data().toString(); }
+    QStringList rowTexts() const {
+        QStringList texts;
+        for (int row = 0; row < rowCount(); ++row)
+            texts << rowText(row);
+        return texts;
+    }
 
     bool showsMailingsPanel() const {
         return control("picMailings").isVisible() && !control("picLogin").isVisible();
@@ -95,10 +120,13 @@ protected:
     }
 
     void clickRow(int row) {
-        QListWidget& list = lstMailingCodes();
-        list.scrollToItem(list.item(row));
+        QListView& list = lstMailingCodes();
+        // Long lists are laid out in batches between events; a person clicks a row once it shows.
+        if (!QTest::qWaitFor([&] { return list.visualRect(rowIndex(row)).isValid(); }))
+            throw std::runtime_error("the row was never laid out");
+        list.scrollTo(rowIndex(row));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                          list.visualItemRect(list.item(row)).center());
+                          list.visualRect(rowIndex(row)).center());
     }
 
     QList<TestServer::Request> requestsTo(const QByteArray& path) const {

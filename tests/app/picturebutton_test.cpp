@@ -1,9 +1,15 @@
 #include "app/picturebutton.h"
 #include "app/pictures.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
+
+void PrintTo(const QColor& colour, std::ostream* out) {
+    *out << colour.name().toStdString();
+}
 
 namespace {
 
@@ -62,6 +68,83 @@ TEST_F(PictureButtonTest, usableAndUnusableLooksDifferAlsoInThePicture) {
     const QImage coloured = pictureArea();
     button.setPictureInColor(false);
     EXPECT_NE(pictureArea(), coloured);
+}
+
+// The colours met on a straight line from outside the button inwards, each run once.
+QList<QColor> colourRuns(const QImage& image, QPoint from, QPoint step, int length) {
+    QList<QColor> runs;
+    for (QPoint place = from; length-- > 0; place += step) {
+        const QColor colour = image.pixelColor(place);
+        if (runs.isEmpty() || runs.back() != colour)
+            runs << colour;
+    }
+    return runs;
+}
+
+TEST_F(PictureButtonTest, edgeLiesOnTheFaceItsOwnOutermostPixelsAtEveryScale) {
+    const QColor back(49, 97, 145);
+    const struct {
+        bool usable;
+        bool pressed;
+    } looks[] = {{true, false}, {true, true}, {false, false}};
+    for (const auto& look : looks) {
+        showUsable(look.usable);
+        button.setDown(look.pressed);
+        const QColor face = look.usable ? QColor(116, 132, 255) : QColor(Qt::white);
+        // As an image holds them: eight bits a channel.
+        QColor light = (look.usable ? face.lighter(150) : face.darker(140)).rgb();
+        QColor dark = (look.usable ? face.darker(200) : face.darker(140)).rgb();
+        if (look.pressed)
+            std::swap(light, dark);
+        const std::string name = look.usable ? (look.pressed ? "pressed" : "usable") : "unusable";
+        for (const qreal scale : {1.0, 1.5, 2.0}) {
+            QImage image(button.size() * scale, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            button.render(&image);
+            const int w = image.width();
+            const int h = image.height();
+            // Lines through places that neither the picture nor the caption covers.
+            const int row = h / 2;
+            const int column = w - 10 * scale;
+            const int across = 6 * scale;
+            const struct {
+                const char* side;
+                QPoint from;
+                QPoint step;
+                QColor edge;
+            } sides[] = {
+                {"left", {0, row}, {1, 0}, light},
+                {"top", {column, 0}, {0, 1}, light},
+                {"right", {w - 1, row}, {-1, 0}, dark},
+                {"bottom", {column, h - 1}, {0, -1}, dark},
+            };
+            for (const auto& side : sides)
+                EXPECT_EQ(colourRuns(image, side.from, side.step, across),
+                          (QList<QColor>{back, side.edge, face}))
+                    << side.side << " at " << scale << ' ' << name;
+        }
+    }
+}
+
+// Only the exact tag "ON" makes the button do anything, whatever it looks like.
+TEST_F(PictureButtonTest, tellsScreenReadersWhetherItIsUsableFromItsTag) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(accessible, nullptr);
+    const QString unusable = accessible->text(QAccessible::Description);
+    EXPECT_FALSE(unusable.isEmpty()) << "no tag yet";
+
+    for (const bool looksUsable : {false, true}) {
+        showUsable(looksUsable);
+        for (const QString tag : {"ON", "", "OFF", "on", "ON ", " ON", "ON"}) {
+            button.setTag(tag);
+            const bool usable = tag == "ON";
+            EXPECT_EQ(accessible->text(QAccessible::Description), usable ? "" : unusable)
+                << '"' << tag.toStdString() << '"';
+            EXPECT_EQ(accessible->role(), QAccessible::Button);
+            EXPECT_EQ(accessible->text(QAccessible::Name), "Login");
+            EXPECT_FALSE(accessible->state().disabled) << "stays reachable";
+        }
+    }
 }
 
 TEST_F(PictureButtonTest, pointerCodeShowsTheCustomPointerOnlyWhen99AndGiven) {

@@ -1,6 +1,6 @@
 // One instance of the program remembering its credentials on every Login click, as fast as it can.
 // Usage: rememberinstance USER PASSWORD ROUNDS; exits with 0 once all rounds are done.
-#include "settings/credentialstore.h"
+#include "tests/support/settledcredentials.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -12,7 +12,12 @@ int main(int argc, char** argv) {
     const int rounds = arguments.value(3).toInt(&isNumber);
     if (arguments.size() != 4 || !isNumber)
         return 2;
-    for (int round = 0; round < rounds; ++round)
+    // A click's credential-store job finishes before the next click, as the clicks' requests let
+    // it.
+    for (int round = 0; round < rounds; ++round) {
         rememberCredentials(arguments[1], arguments[2]);
+        if (!finishCredentialJobs(credentialStoreAnswers))
+            return 1;
+    }
     return 0;
 }

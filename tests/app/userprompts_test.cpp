@@ -10,6 +10,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // Runs `answer` once a modal dialog of type Dialog other than `under` is open; the dialog under
@@ -87,6 +91,75 @@ protected:
     QTemporaryDir folder;
     DialogPrompts prompts;
 };
+
+// A home folder of the test's own, and a working folder that is neither it nor its Documents.
+class SaveDialogFolderTest : public SaveDialogTest {
+protected:
+    void SetUp() override {
+        SaveDialogTest::SetUp();
+        ASSERT_TRUE(home.isValid());
+        qputenv("HOME", home.path().toLocal8Bit());
+        QDir::setCurrent(folder.path());
+    }
+
+    void TearDown() override {
+        QDir::setCurrent(workingFolder);
+        qputenv("HOME", realHome);
+    }
+
+    // The folder the dialog opens in; `choose` is typed and saved there, or the dialog is
+    // cancelled when empty.
+    QString openAndAnswer(const QString& choose) {
+        QString opened;
+        whenDialogOpens<QFileDialog>([&](QFileDialog& dialog) {
+            opened = dialog.directory().absolutePath();
+            if (choose.isEmpty()) {
+                dialog.reject();
+                return;
+            }
+            typeFileName(dialog, choose);
+            accept(dialog);
+        });
+        const std::optional<QString> chosen = prompts.askSaveFileName();
+        EXPECT_EQ(chosen, choose.isEmpty() ? std::nullopt : std::optional(choose));
+        return opened;
+    }
+
+    QTemporaryDir home;
+    const QString workingFolder = QDir::currentPath();
+    const QByteArray realHome = qgetenv("HOME");
+};
+
+TEST_F(SaveDialogFolderTest, opensInDocumentsThenWhereTheLastFileWasSavedNeverTheWorkingFolder) {
+    const QString documents = QDir(home.path()).filePath("Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString other = inFolder("other");
+    ASSERT_TRUE(QDir().mkpath(other));
+
+    EXPECT_EQ(openAndAnswer(""), documents) << "first time";
+    EXPECT_EQ(openAndAnswer(""), documents) << "a cancel moves nothing";
+    EXPECT_EQ(openAndAnswer(QDir(other).filePath("a.txt")), documents);
+    EXPECT_EQ(openAndAnswer(QDir(documents).filePath("b.txt")), other);
+    EXPECT_EQ(openAndAnswer(""), documents);
+
+    // A new run starts over.
+    DialogPrompts nextRun;
+    whenDialogOpens<QFileDialog>([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.directory().absolutePath(), documents);
+        dialog.reject();
+    });
+    nextRun.askSaveFileName();
+}
+
+TEST_F(SaveDialogFolderTest, fallsBackToHomeWhenAFolderIsGone) {
+    EXPECT_EQ(openAndAnswer(""), home.path()) << "no Documents folder";
+
+    const QString gone = inFolder("gone");
+    ASSERT_TRUE(QDir().mkpath(gone));
+    openAndAnswer(QDir(gone).filePath("a.txt"));
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    EXPECT_EQ(openAndAnswer(""), home.path()) << "last folder removed";
+}
 
 TEST_F(SaveDialogTest, isTitledAndPresetForTextFilesAndCancelChoosesNothing) {
     whenDialogOpens<QFileDialog>([](QFileDialog& dialog) {

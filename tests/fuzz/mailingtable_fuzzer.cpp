@@ -29,18 +29,17 @@ void checkEntry(QByteArrayView line, QByteArrayView code, QByteArrayView name) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    const QByteArrayView reply(data, static_cast<qsizetype>(size));
+    const QByteArray reply(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const MailingTable table = parseMailingTable(reply);
-    FUZZ_CHECK(table.codes.size() == table.names.size());
 
     const ReplyLines lines(reply);
     const qint64 announced = roundHalfEven(leadingNumberValue(lines.line(2)));
     if (announced < 0) {
-        FUZZ_CHECK(table.codes.isEmpty());
+        FUZZ_CHECK(table.slotCount() == 0);
         return 0;
     }
-    FUZZ_CHECK(!table.codes.isEmpty());
-    FUZZ_CHECK(table.codes[0].isEmpty() && table.names[0].isEmpty());
+    FUZZ_CHECK(table.slotCount() > 0);
+    FUZZ_CHECK(table.code(0).isEmpty() && table.name(0).isEmpty());
 
     // Every announced mailing up to the table's limit or the lines carried gets its slot, and a
     // huge count never makes the table larger than the reply could fill.
@@ -48,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const qsizetype entryLines = std::max<qsizetype>(lines.count() - 2, 0);
     FUZZ_CHECK(count <= announced);
     FUZZ_CHECK(count >= std::min<qint64>(announced, std::max(honouredMailingCount, entryLines)));
-    FUZZ_CHECK(table.codes.size() <= std::max<qsizetype>(32767, lines.count() + 1));
+    FUZZ_CHECK(table.slotCount() <= std::max<qsizetype>(32767, lines.count() + 1));
 
     for (qsizetype k = 1; k <= count; ++k)
-        checkEntry(lines.line(k + 2), table.codes[k], table.names[k]);
+        checkEntry(lines.line(k + 2), table.code(k), table.name(k));
     return 0;
 }

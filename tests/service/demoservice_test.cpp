@@ -7,6 +7,7 @@
 
 #include "tests/service/bytesprinter.h"
 
+#include <QList>
 #include <httplib.h>
 
 #include <gtest/gtest.h>
@@ -71,20 +72,20 @@ TEST_F(DemoServiceTest, listsTheDemoAccountsMailings) {
     ASSERT_TRUE(isSuccessStatus(replyStatus(reply))) << testing::PrintToString(reply);
     const MailingTable table = parseMailingTable(reply);
     ASSERT_GE(table.mailingCount(), 5);
-    EXPECT_EQ(table.names[1], "Spring newsletter 2026");
-    EXPECT_EQ(table.codes[2], "\nSALE0426");
+    EXPECT_EQ(table.name(1), "Spring newsletter 2026");
+    EXPECT_EQ(table.code(2), "\nSALE0426");
     for (qsizetype k = 1; k <= table.mailingCount(); ++k) {
-        EXPECT_FALSE(table.codes[k].trimmed().isEmpty()) << "mailing " << k;
-        EXPECT_FALSE(table.names[k].isEmpty()) << "mailing " << k;
+        EXPECT_FALSE(table.code(k).trimmed().isEmpty()) << "mailing " << k;
+        EXPECT_FALSE(table.name(k).isEmpty()) << "mailing " << k;
     }
 }
 
 TEST_F(DemoServiceTest, everyMailingExportsItsReadersAndFewerClickersAmongThem) {
     const MailingTable table = parseMailingTable(listMailings("demo", "veltrano"));
     for (qsizetype k = 1; k <= table.mailingCount(); ++k) {
-        SCOPED_TRACE(table.names[k].toStdString());
-        const QByteArray read = exportFor(table.codes[k], RecipientList::WhoRead);
-        const QByteArray clicked = exportFor(table.codes[k], RecipientList::WhoClicked);
+        SCOPED_TRACE(table.name(k).toByteArray().toStdString());
+        const QByteArray read = exportFor(table.code(k), RecipientList::WhoRead);
+        const QByteArray clicked = exportFor(table.code(k), RecipientList::WhoClicked);
         // Replies end with CR LF, so every recipient is followed by one in the file body.
         EXPECT_EQ(savedRecipientCount(read), exportFileBody(read).count("\r\n"));
         EXPECT_EQ(savedRecipientCount(clicked), exportFileBody(clicked).count("\r\n"));

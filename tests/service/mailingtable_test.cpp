@@ -1,6 +1,7 @@
 #include "service/mailingtable.h"
 
 #include "tests/service/bytesprinter.h"
+#include "tests/service/mailingtableslots.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ class MailingTableParse : public testing::TestWithParam<TableCase> {};
 
 TEST_P(MailingTableParse, fillsSlotsOneToTheCount) {
     const MailingTable table = parseMailingTable(GetParam().reply);
-    EXPECT_EQ(table.codes, GetParam().codes) << GetParam().what;
-    EXPECT_EQ(table.names, GetParam().names) << GetParam().what;
+    EXPECT_EQ(codesOf(table), GetParam().codes) << GetParam().what;
+    EXPECT_EQ(namesOf(table), GetParam().names) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,31 +86,30 @@ QByteArray mailingReply(QByteArrayView countLine, int entries) {
 TEST(MailingTableParse, honoursCountsUpToTheOldLimitWithEmptyRows) {
     const MailingTable table = parseMailingTable(mailingReply("32766", 1));
     ASSERT_EQ(table.mailingCount(), honouredMailingCount);
-    EXPECT_EQ(table.codes[1], "\nM1");
-    EXPECT_EQ(table.codes[2], "\n");
-    EXPECT_EQ(table.codes[honouredMailingCount], "");
+    EXPECT_EQ(table.code(1), "\nM1");
+    EXPECT_EQ(table.code(2), "\n");
+    EXPECT_EQ(table.code(honouredMailingCount), "");
 }
 
 TEST(MailingTableParse, hugeCountWithATinyReplyAllocatesOnlyUpToTheOldLimit) {
     for (const char* count : {"1e12", "9223372036854775807", "1e400", "&HFFFFFFFFFFFFFFFFFFFF"}) {
         const MailingTable table = parseMailingTable(mailingReply(count, 2));
-        EXPECT_EQ(table.codes.size(), honouredMailingCount + 1) << count;
-        EXPECT_EQ(table.names.size(), honouredMailingCount + 1) << count;
-        EXPECT_EQ(table.names[2], "Mailing 2") << count;
+        EXPECT_EQ(table.slotCount(), honouredMailingCount + 1) << count;
+        EXPECT_EQ(table.name(2), "Mailing 2") << count;
     }
 }
 
 TEST(MailingTableParse, readsListsLongerThanTheOldLimitWhenTheReplyCarriesThem) {
     const MailingTable all = parseMailingTable(mailingReply("40000", 40000));
     ASSERT_EQ(all.mailingCount(), 40000);
-    EXPECT_EQ(all.codes[40000], "\nM40000");
-    EXPECT_EQ(all.names[40000], "Mailing 40000");
+    EXPECT_EQ(all.code(40000), "\nM40000");
+    EXPECT_EQ(all.name(40000), "Mailing 40000");
 
     // 35,000 entries and the final lone LF: the count is cut to the lines carried.
     const MailingTable carried = parseMailingTable(mailingReply("1e9", 35000));
     ASSERT_EQ(carried.mailingCount(), 35001);
-    EXPECT_EQ(carried.names[35000], "Mailing 35000");
-    EXPECT_EQ(carried.codes[35001], "\n");
+    EXPECT_EQ(carried.name(35000), "Mailing 35000");
+    EXPECT_EQ(carried.code(35001), "\n");
 }
 
 } // namespace

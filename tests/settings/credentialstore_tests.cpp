@@ -1,12 +1,15 @@
 #include "settings/credentialstore.h"
 #include "settings/usersettings.h"
+#include "tests/settings/storeholder.h"
+#include "tests/support/settledcredentials.h"
+#include "tests/support/stoppedkeyring.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QEventLoop>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <qt6keychain/keychain.h>
+
+#include <memory>
 
 namespace {
 
@@ -31,33 +34,25 @@ QStringList filesHolding(const QByteArray& secret) {
     return holders;
 }
 
-// The password as another program sees it in the credential store; empty when there is none.
-QString passwordInCredentialStore() {
-    QKeychain::ReadPasswordJob job(QStringLiteral("Veltrano Helper"));
-    job.setAutoDelete(false);
-    job.setKey(QStringLiteral("OstradaInt2/Veltrano/Password"));
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec();
-    return job.textData();
-}
-
 // The tests share the one credential-store entry of the program; CTest runs them one at a time.
 class CredentialStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         credentialStoreContacted = true;
         forgetCredentials();
+        finishCredentialJobsOrThrow();
     }
-    void TearDown() override { forgetCredentials(); }
+    void TearDown() override {
+        forgetCredentials();
+        finishCredentialJobsOrThrow();
+    }
 };
 
 TEST_F(CredentialStoreTest, remembersReadsBackAndForgets) {
     const QString password = QStringLiteral("s3cr\u00E9t &=+%HOME%");
     rememberCredentials(QStringLiteral("J\u00F6rg"), password);
 
-    const RememberedCredentials remembered = readRememberedCredentials();
+    const RememberedCredentials remembered = settledRememberedCredentials();
     EXPECT_EQ(remembered.userName, QStringLiteral("J\u00F6rg"));
     EXPECT_EQ(remembered.password, password);
     EXPECT_EQ(passwordInCredentialStore(), password);
@@ -66,7 +61,7 @@ TEST_F(CredentialStoreTest, remembersReadsBackAndForgets) {
     EXPECT_EQ(filesHolding(password.toUtf8()), QStringList());
 
     forgetCredentials();
-    const RememberedCredentials forgotten = readRememberedCredentials();
+    const RememberedCredentials forgotten = settledRememberedCredentials();
     EXPECT_EQ(forgotten.userName, QString());
     EXPECT_EQ(forgotten.password, QString());
     EXPECT_EQ(passwordInCredentialStore(), QString());
@@ -77,8 +72,8 @@ TEST_F(CredentialStoreTest, emptyPasswordRemovesTheRememberedOne) {
     rememberCredentials("alice", "first");
     rememberCredentials("alice", "");
     EXPECT_EQ(passwordInCredentialStore(), QString());
-    EXPECT_EQ(readRememberedCredentials().password, QString());
-    EXPECT_EQ(readRememberedCredentials().userName, "alice");
+    EXPECT_EQ(settledRememberedCredentials().password, QString());
+    EXPECT_EQ(settledRememberedCredentials().userName, "alice");
 }
 
 TEST_F(CredentialStoreTest, aStoredPasswordCountsOnlyWithARememberedUserName) {
@@ -86,7 +81,7 @@ TEST_F(CredentialStoreTest, aStoredPasswordCountsOnlyWithARememberedUserName) {
     rememberCredentials("", "left-behind");
     ASSERT_EQ(passwordInCredentialStore(), "left-behind");
 
-    const RememberedCredentials remembered = readRememberedCredentials();
+    const RememberedCredentials remembered = settledRememberedCredentials();
     EXPECT_EQ(remembered.userName, QString());
     EXPECT_EQ(remembered.password, QString());
 }
@@ -96,14 +91,86 @@ TEST_F(CredentialStoreTest, clearTextPasswordOfOlderVersionIsMovedToTheCredentia
     SaveUserSetting(kApp, kSection, "Login", "bob");
     SaveUserSetting(kApp, kSection, "Password", legacy);
 
-    const RememberedCredentials first = readRememberedCredentials();
+    const RememberedCredentials first = settledRememberedCredentials();
     EXPECT_EQ(first.userName, "bob");
     EXPECT_EQ(first.password.toStdString(), legacy);
     EXPECT_EQ(GetUserSetting(kApp, kSection, "Password"), "");
     EXPECT_EQ(passwordInCredentialStore().toStdString(), legacy);
     EXPECT_EQ(filesHolding(QByteArray::fromStdString(legacy)), QStringList());
 
-    EXPECT_EQ(readRememberedCredentials().password.toStdString(), legacy);
+    EXPECT_EQ(settledRememberedCredentials().password.toStdString(), legacy);
+}
+
+using CredentialStoreAnsweringLateTest = CredentialStoreTest;
+
+// Each case stops the keyring beyond the program's exit wait, which gives up on the job; the
+// keyring then answers into the job that still lives.
+TEST_F(CredentialStoreAnsweringLateTest, aReadOutlivesTheWaitAndItsAnswerComesLate) {
+    rememberCredentials("alice", "late-Secret");
+    finishCredentialJobsOrThrow();
+    auto receiver = std::make_unique<QObject>();
+    QStringList arrived;
+
+    StoppedKeyring keyring;
+    const RememberedCredentials atOnce = readRememberedCredentials(
+        receiver.get(), [&arrived](const QString& password) { arrived << password; });
+    EXPECT_EQ(atOnce.userName, "alice");
+    EXPECT_EQ(atOnce.password, QString()) << "not waited for";
+    { const CredentialJobsAtExit exitWait; }
+    EXPECT_EQ(arrived, QStringList());
+    keyring.resume();
+    finishCredentialJobsOrThrow();
+
+    EXPECT_EQ(arrived, QStringList{"late-Secret"});
+}
+
+TEST_F(CredentialStoreAnsweringLateTest, aLateAnswerForAReceiverThatIsGoneReachesNothing) {
+    rememberCredentials("alice", "late-Secret");
+    finishCredentialJobsOrThrow();
+    auto receiver = std::make_unique<QObject>();
+    bool arrived = false;
+
+    StoppedKeyring keyring;
+    readRememberedCredentials(receiver.get(), [&arrived](const QString&) { arrived = true; });
+    { const CredentialJobsAtExit exitWait; }
+    receiver.reset();
+    keyring.resume();
+    finishCredentialJobsOrThrow();
+
+    EXPECT_FALSE(arrived);
+}
+
+TEST_F(CredentialStoreAnsweringLateTest,
+       aForgetThatTheKeyringHoldsRemovesThePasswordOnceItAnswers) {
+    rememberCredentials("alice", "forget-Me");
+    finishCredentialJobsOrThrow();
+
+    StoppedKeyring keyring;
+    forgetCredentials();
+    EXPECT_EQ(GetUserSetting(kApp, kSection, "Login"), "") << "the user name is forgotten at once";
+    { const CredentialJobsAtExit exitWait; }
+    keyring.resume();
+    finishCredentialJobsOrThrow();
+
+    EXPECT_EQ(passwordInCredentialStore(), QString());
+}
+
+TEST_F(CredentialStoreTest, aHeldSettingsStoreFailsTheStartAndTheSignInQuietlyAndLosesNothing) {
+    rememberCredentials("alice", "first");
+    finishCredentialJobsOrThrow();
+    const auto store = std::filesystem::path(qgetenv("XDG_CONFIG_HOME").toStdString()) /
+                       "veltrano-helper" / "registry.sqlite3";
+    StoreHolder holder(store, "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(holder.holding());
+
+    const RememberedCredentials atStart = settledRememberedCredentials();
+    EXPECT_EQ(atStart.userName, QString());
+    EXPECT_EQ(atStart.password, QString());
+    rememberCredentials("bob", "second");
+    EXPECT_TRUE(holder.letGo()) << "the start and the sign-in gave up while the store was held";
+
+    EXPECT_EQ(settledRememberedCredentials().userName, "alice");
+    EXPECT_EQ(GetUserSetting(kApp, kSection, "Password"), "");
 }
 
 TEST(CredentialStoreWithoutSessionBus, passwordIsNotRememberedAndNothingIsStoredInTheClear) {
@@ -113,16 +180,16 @@ TEST(CredentialStoreWithoutSessionBus, passwordIsNotRememberedAndNothingIsStored
     const QByteArray password = "no-bus-Secret-1";
 
     rememberCredentials("carol", password);
-    const RememberedCredentials remembered = readRememberedCredentials();
+    const RememberedCredentials remembered = settledRememberedCredentials();
     EXPECT_EQ(remembered.userName, "carol");
     EXPECT_EQ(remembered.password, QString());
 
     const std::string legacy = "no-bus-Legacy-2";
     SaveUserSetting(kApp, kSection, "Password", legacy);
-    EXPECT_EQ(readRememberedCredentials().password.toStdString(), legacy)
+    EXPECT_EQ(settledRememberedCredentials().password.toStdString(), legacy)
         << "still serves the session that found it";
     EXPECT_EQ(GetUserSetting(kApp, kSection, "Password"), "");
-    EXPECT_EQ(readRememberedCredentials().password, QString());
+    EXPECT_EQ(settledRememberedCredentials().password, QString());
 
     EXPECT_EQ(filesHolding(password), QStringList());
     EXPECT_EQ(filesHolding(QByteArray::fromStdString(legacy)), QStringList());

@@ -2,6 +2,7 @@
 // (run under Wine here). Where Wine differs from Windows and the store, a test says what it checks
 // on each side.
 
+#include "settings/settingsaction.h"
 #include "settings/winreg.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/settings/storeholder.h"
 #endif
 
 namespace {
@@ -1195,6 +1198,152 @@ TEST_F(StoreFileTest, aStoreThatCannotBeOpenedFailsWritesAndReadsAsEmpty) {
         EXPECT_EQ(readValue("v").result, ERROR_FILE_NOT_FOUND);
         EXPECT_TRUE(fs::exists(c.inTheWay)) << "left as it was";
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Another process holding the store, and damage met by two processes at once
+
+// What another program instance changes in the value while it holds the store.
+std::string changeOf(const char* name, const std::string& text) {
+    return std::string("UPDATE registry_values SET data = CAST('") + text +
+           "' AS BLOB) WHERE name = '" + name + "'";
+}
+
+TEST_F(StoreFileTest, theCallsOfAnActionGiveUpOnAHeldStoreTogetherAndLoseNothing) {
+    ASSERT_EQ(writeText("kept", "as before"), ERROR_SUCCESS);
+    ASSERT_EQ(writeText("theirs", "old"), ERROR_SUCCESS);
+    StoreHolder holder(store(), "BEGIN EXCLUSIVE", changeOf("theirs", "new"));
+    ASSERT_TRUE(holder.holding());
+    {
+        // Alone, each of these calls would wait for the holder as long as an action may.
+        const SettingsAction action(std::chrono::milliseconds(200));
+        for (int call = 0; call < 10; ++call) {
+            EXPECT_NE(writeText("kept", "changed"), ERROR_SUCCESS);
+            EXPECT_EQ(readValue("kept").result, ERROR_FILE_NOT_FOUND) << "reads as nothing";
+        }
+    }
+    EXPECT_TRUE(holder.letGo()) << "every call gave up while the store was held";
+
+    EXPECT_EQ(readValue("kept").data, bytesOf("as before"));
+    EXPECT_EQ(readValue("theirs").data, bytesOf("new"));
+    EXPECT_TRUE(setAside().empty()) << "a held store is not a damaged one";
+    EXPECT_EQ(writeText("kept", "changed"), ERROR_SUCCESS);
+}
+
+TEST_F(StoreFileTest, aCallOutsideAnyActionGivesUpOnAHeldStoreByItself) {
+    ASSERT_EQ(writeText("kept", "as before"), ERROR_SUCCESS);
+    StoreHolder holder(store(), "BEGIN IMMEDIATE");
+    ASSERT_TRUE(holder.holding());
+
+    EXPECT_NE(writeText("kept", "changed"), ERROR_SUCCESS);
+    EXPECT_EQ(readValue("kept").data, bytesOf("as before")) << "a writer's lock lets reads through";
+    EXPECT_TRUE(holder.letGo()) << "the call gave up while the store was held";
+    EXPECT_EQ(writeText("kept", "changed"), ERROR_SUCCESS);
+}
+
+// Leaves a store that claims its schema but has lost its tables.
+void dropTables(const fs::path& store) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE registry_values; DROP TABLE registry_keys", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST_F(StoreFileTest, aStoreThatLostItsTablesIsDamagedAndSetAside) {
+    ASSERT_EQ(writeText("old", "before"), ERROR_SUCCESS);
+    dropTables(store());
+
+    EXPECT_EQ(readValue("old").result, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(writeText("new", "after"), ERROR_BADDB);
+    EXPECT_EQ(setAside().size(), 1u);
+    EXPECT_EQ(writeText("new", "after"), ERROR_SUCCESS);
+    EXPECT_EQ(readValue("new").data, bytesOf("after"));
+}
+
+bool sameFile(const fs::path& one, const fs::path& other) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Whether the process keeps the file open: seen twice, so not just a glance at it.
+bool keepsOpen(pid_t process, const fs::path& file) {
+    const fs::path descriptors = "/proc/" + std::to_string(process) + "/fd";
+    const auto hasOpen = [&] {
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(descriptors, ignored)) {
+            if (sameFile(entry.path(), file))
+                return true;
+        }
+        return false;
+    };
+    if (!hasOpen())
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return hasOpen();
+}
+
+TEST_F(StoreFileTest, aDamagedStoreAlreadySetAsideByAnotherProcessLeavesTheFreshOneAlone) {
+    ASSERT_EQ(writeText("old", "before"), ERROR_SUCCESS);
+    dropTables(store());
+    const fs::path damaged = folder() / "registry.sqlite3.damaged-elsewhere";
+    StoreHolder holder(store(), "BEGIN IMMEDIATE");
+    ASSERT_TRUE(holder.holding());
+
+    // A writer opens the damaged store and waits for the holder before it meets the damage.
+    const pid_t writer = forkChild([] {
+        const SettingsAction patient(std::chrono::seconds(60));
+        return writeText("late", "lost") == ERROR_BADDB;
+    });
+    while (waitpid(writer, nullptr, WNOHANG) == 0 && !keepsOpen(writer, store()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Meanwhile another process has met the damage too, set the store aside and started anew.
+    fs::rename(store(), damaged);
+    ASSERT_EQ(writeText("fresh", "kept"), ERROR_SUCCESS);
+    EXPECT_TRUE(holder.letGo());
+    EXPECT_TRUE(childSucceeded(writer)) << "the writer met the damage";
+
+    EXPECT_EQ(readValue("fresh").data, bytesOf("kept"));
+    EXPECT_EQ(setAside(), std::vector<fs::path>{damaged});
+}
+
+mode_t permissionsOf(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST_F(StoreFileTest, theStoreItsJournalAndTheFoldersMadeForItAreTheOwnersOnly) {
+    const mode_t savedMask = umask(022);
+    const fs::path config = m_config / "made" / "config";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ASSERT_EQ(writeText("v", "1"), ERROR_SUCCESS);
+    const fs::path store = config / "veltrano-helper" / "registry.sqlite3";
+    {
+        // The journal exists while the holder's change is not committed.
+        StoreHolder holder(store, "BEGIN IMMEDIATE", changeOf("v", "2"));
+        ASSERT_TRUE(holder.holding());
+        EXPECT_EQ(permissionsOf(fs::path(store) += "-journal"), 0600u);
+    }
+    umask(savedMask);
+
+    EXPECT_EQ(permissionsOf(store), 0600u);
+    for (const fs::path& folder : {m_config / "made", config, store.parent_path()}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(permissionsOf(folder), 0700u);
+    }
+}
+
+TEST_F(StoreFileTest, aStoreLeftReadableByOthersIsMadePrivateByTheNextWrite) {
+    ASSERT_EQ(writeText("v", "1"), ERROR_SUCCESS);
+    fs::permissions(folder(), fs::perms(0755));
+    fs::permissions(store(), fs::perms(0644));
+
+    ASSERT_EQ(writeText("v", "2"), ERROR_SUCCESS);
+    EXPECT_EQ(permissionsOf(folder()), 0700u);
+    EXPECT_EQ(permissionsOf(store()), 0600u);
 }
 
 #endif // _WIN32

@@ -51,7 +51,7 @@ TEST_P(SaveThenRead, readsBackExactlyWhatWasSaved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SaveThenRead,
-    ::testing::Values(SavedText{"Plain", "alice", REG_SZ}, SavedText{"Empty", "", REG_SZ},
+    ::testing::Values(SavedText{"Plain", "alice", REG_SZ},
                       SavedText{"OuterBlanksKept", "  bob ", REG_SZ},
                       SavedText{"Utf8Bytes", "J\xC3\xB6rg", REG_SZ},
                       SavedText{"SinglePercent", "100%", REG_SZ},
@@ -59,6 +59,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SavedText{"EnvironmentReference", "%HOME%", REG_EXPAND_SZ},
                       SavedText{"ReferenceInsideText", "p%PATH%w&=+", REG_EXPAND_SZ}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UserSettingsTest, anEmptyTextCreatesNothingYetEmptiesAStoredOne) {
+#ifndef _WIN32
+    // A configuration folder of this test's own, where no store exists yet.
+    const std::string savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const auto config = std::filesystem::path(savedConfig) / appName;
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+#endif
+    SaveUserSetting(appName, "Veltrano", "Login", "");
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, "Software\\" + appName));
+#ifndef _WIN32
+    EXPECT_FALSE(std::filesystem::exists(config)) << "no store, not even its folder";
+#endif
+
+    SaveUserSetting(appName, "Veltrano", "Login", "alice");
+    SaveUserSetting(appName, "Veltrano", "Login", "");
+    EXPECT_EQ(storedValue(HKEY_CURRENT_USER, keyPath, "Login"), textValue(REG_SZ, ""));
+    EXPECT_EQ(GetUserSetting(appName, "Veltrano", "Login"), "");
+#ifndef _WIN32
+    deleteTree(HKEY_CURRENT_USER, "Software\\" + appName);
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+#endif
+}
 
 TEST_F(UserSettingsTest, laterSaveReplacesEarlierOne) {
     SaveUserSetting(appName, "Veltrano", "Login", "%USER%");

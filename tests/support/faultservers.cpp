@@ -34,9 +34,26 @@ void resetConnection(int connection) {
     close(connection);
 }
 
+// Sends the bytes, then closes in order: whatever the client still sends is read first, so the
+// close does not turn into a reset.
+void answerAndClose(int connection, const QByteArray& bytes) {
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        const ssize_t written =
+            send(connection, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (written <= 0)
+            break;
+        sent += written;
+    }
+    shutdown(connection, SHUT_WR);
+    char buffer[4096];
+    while (recv(connection, buffer, sizeof buffer, 0) > 0) {
+    }
+    close(connection);
+}
+
 } // namespace
 
-ResettingServer::ResettingServer() {
+RawServer::RawServer() {
     listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -47,32 +64,55 @@ ResettingServer::ResettingServer() {
         getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (listener >= 0)
             close(listener);
-        throw std::runtime_error("the resetting server cannot listen on 127.0.0.1");
+        throw std::runtime_error("the raw test server cannot listen on 127.0.0.1");
     }
     port = ntohs(address.sin_port);
-    thread = std::thread([this] { serve(); });
 }
 
-ResettingServer::~ResettingServer() {
-    // Wakes the blocked accept(), which then fails and ends the loop.
-    shutdown(listener, SHUT_RDWR);
-    thread.join();
+RawServer::~RawServer() {
     close(listener);
 }
 
-QString ResettingServer::url(const QString& path) const {
+void RawServer::stop() {
+    // Wakes the blocked accept(), which then fails and ends the loop.
+    shutdown(listener, SHUT_RDWR);
+    thread.join();
+}
+
+void RawServer::start() {
+    thread = std::thread([this] { serve(); });
+}
+
+QString RawServer::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1/").arg(port) + path;
 }
 
-void ResettingServer::serve() {
+void RawServer::serve() {
     for (;;) {
         const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             return;
         ++accepted;
         readRequestHead(connection);
-        resetConnection(connection);
+        respond(connection);
     }
+}
+
+ResettingServer::ResettingServer() {
+    start();
+}
+
+void ResettingServer::respond(int connection) {
+    resetConnection(connection);
+}
+
+FixedReplyServer::FixedReplyServer(QByteArray bytes)
+    : bytes(std::move(bytes)) {
+    start();
+}
+
+void FixedReplyServer::respond(int connection) {
+    answerAndClose(connection, bytes);
 }
 
 struct UntrustedTlsServer::Impl {

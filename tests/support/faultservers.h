@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -8,17 +9,25 @@
 
 // Servers on 127.0.0.1 that fail in ways the scriptable TestServer cannot.
 
-// Reads each request's head, then resets the connection (RST, not an orderly close).
-class ResettingServer {
+// Reads each request's head on its own socket and answers it as a subclass says, byte for byte.
+class RawServer {
 public:
-    ResettingServer();
-    ~ResettingServer();
-    ResettingServer(const ResettingServer&) = delete;
-    ResettingServer& operator=(const ResettingServer&) = delete;
+    RawServer(const RawServer&) = delete;
+    RawServer& operator=(const RawServer&) = delete;
 
     // "http://127.0.0.1:PORT/" followed by path.
     QString url(const QString& path) const;
     int connections() const { return accepted; }
+
+protected:
+    RawServer();
+    ~RawServer();
+    // Called by the subclass's constructor once it can respond, and stop() by its destructor,
+    // since the serving thread calls respond().
+    void start();
+    void stop();
+    // Answers the connection and closes it.
+    virtual void respond(int connection) = 0;
 
 private:
     void serve();
@@ -27,6 +36,28 @@ private:
     int port = 0;
     std::atomic<int> accepted{0};
     std::thread thread;
+};
+
+// Resets the connection (RST, not an orderly close).
+class ResettingServer : public RawServer {
+public:
+    ResettingServer();
+    ~ResettingServer() { stop(); }
+
+private:
+    void respond(int connection) override;
+};
+
+// Sends the same bytes to every request and closes the connection in order.
+class FixedReplyServer : public RawServer {
+public:
+    explicit FixedReplyServer(QByteArray bytes);
+    ~FixedReplyServer() { stop(); }
+
+private:
+    void respond(int connection) override;
+
+    QByteArray bytes;
 };
 
 // HTTPS with a self-signed certificate for 127.0.0.1, which no client should trust. Any request

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -13,13 +14,16 @@
 namespace {
 
 struct Script {
-    enum class Kind { Answer, Quiet, CloseMidBody, Redirect };
+    enum class Kind { Answer, Quiet, CloseMidBody, Redirect, Trickle, Flood };
     Kind kind = Kind::Answer;
     int status = 200;
-    std::string body; // the Location of a redirect
+    std::string body{};
     std::chrono::milliseconds delay{0};
-    std::deque<std::string> laterBodies; // for the requests after this one, in turn
-    std::size_t announcedLength = 0;     // of a body cut short
+    std::deque<std::string> laterBodies{}; // for the requests after this one, in turn
+    std::size_t announcedLength = 0;       // of a body cut short
+    std::string location{};                // of a redirect
+    TestServer::Trickle trickle{};
+    qint64 most = 0; // of a flood
 };
 
 QByteArray toBytes(const std::string& text) {
@@ -57,7 +61,68 @@ struct TestServer::Impl {
     // Waits for the delay or until the server stops; false when it stopped.
     bool waitUnlessStopped(std::chrono::milliseconds delay);
     void set(const QByteArray& path, Script script);
+    void sendTrickle(httplib::Response& response, const TestServer::Trickle& trickle);
+    // Writes the pieces; false when the client or the server went away.
+    bool writePieces(httplib::DataSink& sink, const TestServer::Trickle& trickle);
+    void sendFlood(httplib::Response& response, qint64 most);
+
+    std::atomic<qint64> flooded{0};
 };
+
+bool TestServer::Impl::writePieces(httplib::DataSink& sink, const TestServer::Trickle& trickle) {
+    const std::string body = trickle.body.toStdString();
+    const std::size_t pieces = std::size_t(std::max(trickle.pieces, 1));
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+        if (piece > 0 && !waitUnlessStopped(trickle.pause))
+            return false;
+        const std::size_t begin = body.size() * piece / pieces;
+        const std::size_t end = body.size() * (piece + 1) / pieces;
+        if (end > begin && !sink.write(body.data() + begin, end - begin))
+            return false;
+    }
+    if (!trickle.finish) {
+        std::unique_lock lock(mutex);
+        stopping.wait(lock, [this] { return stopped; });
+        return false;
+    }
+    return true;
+}
+
+void TestServer::Impl::sendTrickle(httplib::Response& response,
+                                   const TestServer::Trickle& trickle) {
+    if (!trickle.announceLength) {
+        response.set_chunked_content_provider(
+            "text/plain", [this, trickle](std::size_t, httplib::DataSink& sink) {
+                if (!writePieces(sink, trickle))
+                    return false;
+                sink.done();
+                return true;
+            });
+        return;
+    }
+    const qint64 length =
+        trickle.announcedLength.value_or(trickle.body.size() + (trickle.finish ? 0 : 1));
+    response.set_content_provider(
+        std::size_t(length), "text/plain",
+        [this, trickle](std::size_t, std::size_t, httplib::DataSink& sink) {
+            return writePieces(sink, trickle);
+        });
+}
+
+void TestServer::Impl::sendFlood(httplib::Response& response, qint64 most) {
+    response.set_chunked_content_provider(
+        "text/plain", [this, most](std::size_t, httplib::DataSink& sink) {
+            const std::string piece(64 * 1024, 'x');
+            while (flooded < most) {
+                if (!waitUnlessStopped(std::chrono::milliseconds(0)) ||
+                    !sink.write(piece.data(), piece.size()))
+                    return false;
+                flooded += qint64(piece.size());
+            }
+            sink.done();
+            return true;
+        });
+}
 
 void TestServer::Impl::record(const httplib::Request& request) {
     Request recorded{toBytes(request.method), toBytes(request.path), {}, toBytes(request.body)};
@@ -99,13 +164,23 @@ void TestServer::Impl::handle(const httplib::Request& request, httplib::Response
         sendHalfThenDrop(response, script.body, script.announcedLength);
         break;
     case Script::Kind::Redirect:
-        response.set_redirect(script.body, script.status);
+        response.set_redirect(script.location, script.status);
+        response.set_content(script.body, "text/plain");
+        break;
+    case Script::Kind::Trickle:
+        sendTrickle(response, script.trickle);
+        break;
+    case Script::Kind::Flood:
+        sendFlood(response, script.most);
         break;
     case Script::Kind::Answer:
-        if (waitUnlessStopped(script.delay)) {
-            response.status = script.status;
+        if (!waitUnlessStopped(script.delay))
+            break;
+        response.status = script.status;
+        if (script.status == 204 || script.status == 304)
+            response.set_header("Content-Length", std::to_string(script.body.size()));
+        else
             response.set_content(script.body, "text/plain");
-        }
         break;
     }
 }
@@ -182,8 +257,27 @@ void TestServer::closeMidBody(const QByteArray& path, const QByteArray& body,
                      std::size_t(announcedLength.value_or(body.size()))});
 }
 
-void TestServer::redirect(const QByteArray& path, const QByteArray& location, int status) {
-    impl->set(path, {Script::Kind::Redirect, status, location.toStdString(), {}, {}});
+void TestServer::redirect(const QByteArray& path, const QByteArray& location, int status,
+                          const QByteArray& body) {
+    Script script{Script::Kind::Redirect, status, body.toStdString()};
+    script.location = location.toStdString();
+    impl->set(path, std::move(script));
+}
+
+void TestServer::trickle(const QByteArray& path, Trickle trickle) {
+    Script script{Script::Kind::Trickle};
+    script.trickle = std::move(trickle);
+    impl->set(path, std::move(script));
+}
+
+void TestServer::flood(const QByteArray& path, qint64 most) {
+    Script script{Script::Kind::Flood};
+    script.most = most;
+    impl->set(path, std::move(script));
+}
+
+qint64 TestServer::floodedBytes() const {
+    return impl->flooded;
 }
 
 QList<TestServer::Request> TestServer::requests() const {

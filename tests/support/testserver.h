@@ -31,7 +31,18 @@ public:
     QString baseUrl() const;
     QString url(const QString& path) const { return baseUrl() + path; }
 
-    // path is the request path as sent, e.g. "/api/listmailings.php".
+    // How trickle() sends a body.
+    struct Trickle {
+        QByteArray body{};
+        int pieces = 1;                          // the body is cut into this many pieces
+        std::chrono::milliseconds pause{0};      // before each piece after the first
+        bool announceLength = true;              // Content-Length, else chunked
+        std::optional<qint64> announcedLength{}; // instead of the body's own length
+        bool finish = true; // else nothing more is sent after the pieces, until the server stops
+    };
+
+    // path is the request path as sent, e.g. "/api/listmailings.php". A status of 204 or 304
+    // gets no body, only a Content-Length header naming the body's length.
     void answer(const QByteArray& path, const QByteArray& body, int status = 200,
                 std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     // Answers the coming requests to path with the bodies in turn (status 200); the last body
@@ -43,8 +54,16 @@ public:
     // closes the connection.
     void closeMidBody(const QByteArray& path, const QByteArray& body,
                       std::optional<qint64> announcedLength = std::nullopt);
-    // Answers with the redirect status and a Location header naming location, and no body.
-    void redirect(const QByteArray& path, const QByteArray& location, int status = 302);
+    // Answers with the redirect status, a Location header naming location, and the body.
+    void redirect(const QByteArray& path, const QByteArray& location, int status = 302,
+                  const QByteArray& body = {});
+    // Answers status 200 with the body in pieces, as the trickle says.
+    void trickle(const QByteArray& path, Trickle trickle);
+    // Answers status 200 with an endless chunked body, as fast as the client takes it, until the
+    // client goes away, the server stops or `most` bytes were sent.
+    void flood(const QByteArray& path, qint64 most);
+    // The bytes the floods have sent so far.
+    qint64 floodedBytes() const;
 
     QList<Request> requests() const;
 

@@ -23,6 +23,8 @@ public:
     TestServer server;
     ResettingServer resetting;
     UntrustedTlsServer untrustedTls;
+    // An interim response and no final one.
+    FixedReplyServer interimOnly{"HTTP/1.1 100 Continue\r\n\r\n"};
 };
 
 struct FailedTransfer {
@@ -60,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                        [](TransferFaultTest& t) {
                            return t.untrustedTls.url("api/listmailings.php");
                        }},
+        FailedTransfer{"interimResponseAlone", Timeout,
+                       [](TransferFaultTest& t) {
+                           return t.interimOnly.url("api/listmailings.php");
+                       }},
         // The answer comes, but only after the transfer time-out has ended the request.
         FailedTransfer{"answerSlowerThanTheTimeOut", 1,
                        [](TransferFaultTest& t) {
@@ -85,13 +91,92 @@ TEST_F(TransferFaultTest, anUntrustedCertificateLetsNoRequestThrough) {
 TEST_F(TransferFaultTest, aRedirectIsTheReplyAndIsNotFollowed) {
     for (const int status : {301, 302, 303, 307, 308}) {
         SCOPED_TRACE(status);
-        server.redirect("/api/listmailings.php", "/api/moved.php", status);
+        const QByteArray body = "5\r\nMoved with " + QByteArray::number(status);
+        server.redirect("/api/listmailings.php", "/api/moved.php", status, body);
         server.answer("/api/moved.php", "00\r\n1\r\nA|Moved\r\n");
 
-        EXPECT_EQ(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", Timeout, true), "");
+        EXPECT_EQ(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", Timeout, false), body);
     }
     for (const TestServer::Request& request : server.requests())
         EXPECT_EQ(request.path, "/api/listmailings.php");
+}
+
+// The bound on a reply, scaled down from the program's 1 GiB.
+constexpr qint64 ReplyLimit = 1024 * 1024;
+
+struct OversizedCase {
+    const char* name;
+    // Scripts the reply at /api/getmailingrecipients.php.
+    std::function<void(TestServer&)> arrange;
+};
+
+void PrintTo(const OversizedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OversizedReplyTest : public ::testing::TestWithParam<OversizedCase> {
+protected:
+    QByteArray post(bool quiet) {
+        return PostRequest(server.url("api/getmailingrecipients.php"), "l=a&p=b&m=M&t=0", Timeout,
+                           quiet, ReplyLimit);
+    }
+
+    TestServer server;
+};
+
+TEST_P(OversizedReplyTest, isAFailedTransferFoundWhileItArrives) {
+    GetParam().arrange(server);
+
+    EXPECT_EQ(post(true), "");
+    EXPECT_EQ(post(false),
+              "ALERT=The response is larger than the 1048576 bytes the program accepts (299)");
+    EXPECT_FALSE(requestPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bound, OversizedReplyTest,
+    ::testing::Values(
+        OversizedCase{"oneByteOverAnnounced",
+                      [](TestServer& s) {
+                          s.answer("/api/getmailingrecipients.php",
+                                   "00\r\n" + QByteArray(ReplyLimit - 3, 'r'));
+                      }},
+        OversizedCase{"oneByteOverInChunks",
+                      [](TestServer& s) {
+                          s.trickle("/api/getmailingrecipients.php",
+                                    {"00\r\n" + QByteArray(ReplyLimit - 3, 'r'), 16, {}, false});
+                      }},
+        // Only the announcement tells: the body stops after its first bytes.
+        OversizedCase{"announcedOverTheBoundBeforeItsBody",
+                      [](TestServer& s) {
+                          s.trickle("/api/getmailingrecipients.php",
+                                    {"00\r\n", 1, {}, true, ReplyLimit + 1, false});
+                      }},
+        // Ends only when the client goes away, or after 256 MiB.
+        OversizedCase{"endless",
+                      [](TestServer& s) {
+                          s.flood("/api/getmailingrecipients.php", qint64(256) << 20);
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OversizedReply, anEndlessReplyIsCutOffSoonAfterTheBound) {
+    TestServer server;
+    server.flood("/api/listmailings.php", qint64(256) << 20);
+
+    PostRequest(server.url("api/listmailings.php"), "l=a&p=b", Timeout, true, ReplyLimit);
+    // The network may still hold what was sent before the transfer was aborted.
+    EXPECT_LT(server.floodedBytes(), 64 * ReplyLimit);
+}
+
+TEST_F(TransferFaultTest, aReplyOfExactlyTheBoundComesBackWhole) {
+    const QByteArray body = "00\r\n" + QByteArray(ReplyLimit - 4, 'r');
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced);
+        server.trickle("/api/listmailings.php", {body, 16, {}, announced});
+
+        EXPECT_TRUE(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", Timeout, false,
+                                ReplyLimit) == body);
+    }
 }
 
 TEST_F(TransferFaultTest, aTenMegabyteLineComesBackWhole) {

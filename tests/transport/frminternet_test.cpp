@@ -2,6 +2,7 @@
 #include "transport/frminternet.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,6 +11,7 @@
 #include <numeric>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,6 +19,7 @@ namespace {
 class ScriptedTransfer : public TransferComponent {
 public:
     void setRequestTimeout(qint32 seconds) override { requestTimeout = seconds; }
+    void setMaximumBodySize(qint64 bytes) override { maximumBodySize = bytes; }
     void execute(const QString& url, const QString& verb, const QByteArray& query,
                  const QString& headerText) override {
         executed = {url, verb, headerText};
@@ -36,8 +39,10 @@ public:
     void abort() override { aborted = true; }
 
     void report(int state) { emit stateChanged(state); }
+    void arrive(qint64 received, qint64 total) { emit bodyProgress(received, total); }
 
     qint32 requestTimeout = -1;
+    qint64 maximumBodySize = -1;
     QStringList executed;
     QByteArray sentBody;
     QByteArray body;
@@ -62,9 +67,29 @@ TEST_F(FrmInternetTest, queryStartsAFormPostAndArmsTheWatchdog) {
                                                "Content-Type: application/x-www-form-urlencoded"}));
     EXPECT_EQ(transfer->sentBody, "l=a&p=b");
     EXPECT_EQ(transfer->requestTimeout, 30);
+    EXPECT_EQ(transfer->maximumBodySize, qint64(1) << 30);
     EXPECT_EQ(window.watchdog().interval(), 32000);
+    EXPECT_EQ(window.watchdog().timerType(), Qt::PreciseTimer);
     EXPECT_TRUE(window.watchdog().isActive());
     EXPECT_FALSE(window.Done());
+}
+
+TEST_F(FrmInternetTest, dataReceivedRearmsTheWatchdogAndIsPassedOn) {
+    std::vector<std::pair<qint64, qint64>> progress;
+    QObject::connect(&window, &frmInternet::progress, [&](qint64 received, qint64 total) {
+        progress.push_back({received, total});
+    });
+    window.setReplyLimit(1024);
+    window.Query("http://127.0.0.1:1/", "", 0, true);
+    ASSERT_EQ(transfer->maximumBodySize, 1024);
+    // Half of the 2 s watchdog passes without data.
+    QThread::msleep(1000);
+    ASSERT_LE(window.watchdog().remainingTime(), 1000);
+
+    transfer->arrive(10, -1);
+    EXPECT_GT(window.watchdog().remainingTime(), 1500);
+    transfer->arrive(20, 30);
+    EXPECT_EQ(progress, (std::vector<std::pair<qint64, qint64>>{{10, -1}, {20, 30}}));
 }
 
 struct WatchdogCase {

@@ -2,6 +2,7 @@
 
 #include "tests/support/testserver.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -64,11 +65,14 @@ TEST_F(PostRequestTest, returnsTheBodyByteForByte) {
 }
 
 TEST_F(PostRequestTest, returnsTheBodyOfAnyHttpStatus) {
-    for (const int status : {200, 302, 404, 500, 503}) {
+    // Every final status; 204 and 304 carry no body by definition (only a Content-Length), and
+    // are complete empty replies. Not quiet, so that a failed transfer shows its reason.
+    for (int status = 200; status <= 599; ++status) {
         SCOPED_TRACE(status);
         const QByteArray body = "5\r\nstatus " + QByteArray::number(status);
         server.answer("/api/listmailings.php", body, status);
-        EXPECT_EQ(post("/api/listmailings.php"), body);
+        const bool bodiless = status == 204 || status == 304;
+        EXPECT_EQ(post("/api/listmailings.php", Timeout, false), bodiless ? "" : body);
     }
 }
 
@@ -108,16 +112,56 @@ TEST_F(PostRequestTest, aConnectionClosedMidBodyIsAFailureNotAShortReply) {
 
 TEST_F(PostRequestTest, aSilentServerGivesTimeoutFromTheWatchdog) {
     server.stayQuiet("/api/listmailings.php");
+    QElapsedTimer waited;
+    waited.start();
 
     // Time-out 0 leaves the transfer without a limit of its own, so only the watchdog ends it.
     EXPECT_EQ(post("/api/listmailings.php", 0), "Timeout");
+    // Never before the time-out + 2 s.
+    EXPECT_GE(waited.elapsed(), 2000);
+}
+
+TEST_F(PostRequestTest, theWatchdogCountsFromTheLastDataReceived) {
+    // Data for 3 s, then nothing while the connection stays open.
+    const QByteArray body = "00\r\n" + QByteArray(1200, 'x');
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced);
+        server.trickle("/api/listmailings.php", {body, 13, 250ms, announced, {}, false});
+        QElapsedTimer waited;
+        waited.start();
+
+        EXPECT_EQ(post("/api/listmailings.php", 0), "Timeout");
+        EXPECT_GE(waited.elapsed(), 3000 + 2000);
+    }
+}
+
+TEST_F(PostRequestTest, aReplyThatKeepsArrivingIsNeverCutOff) {
+    // A slow link: with a time-out of 1 s, data keeps arriving for 5 s.
+    const QByteArray body = "00\r\n" + everyByteValue(8);
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced);
+        server.trickle("/api/listmailings.php", {body, 21, 250ms, announced});
+
+        EXPECT_EQ(post("/api/listmailings.php", 1, false), body);
+    }
 }
 
 TEST_F(PostRequestTest, theTransferTimeOutEndsASilentRequestAsAFailure) {
     server.stayQuiet("/api/listmailings.php");
 
     EXPECT_EQ(post("/api/listmailings.php", 1, true), "");
-    EXPECT_TRUE(post("/api/listmailings.php", 1, false).startsWith("ALERT="));
+    EXPECT_EQ(post("/api/listmailings.php", 1, false),
+              "ALERT=The transfer timed out: nothing arrived for 1 s (4)");
+}
+
+TEST_F(PostRequestTest, aBodyThatStopsArrivingTimesOutAsAFailure) {
+    // Half of the announced length, then nothing while the connection stays open.
+    server.trickle("/api/getmailingrecipients.php",
+                   {"00\r\n" + QByteArray(8000, 'x'), 1, 0ms, true, 16000, false});
+
+    EXPECT_EQ(post("/api/getmailingrecipients.php", 1, true), "");
+    EXPECT_EQ(post("/api/getmailingrecipients.php", 1, false),
+              "ALERT=The transfer timed out: nothing arrived for 1 s (4)");
 }
 
 TEST_F(PostRequestTest, aRequestInheritsNothingFromTheOneBefore) {

@@ -32,6 +32,12 @@ int main(int argc, char* argv[]) {
 
     httplib::Server server;
     DemoService::addRoutes(server);
+    // The port alone: httplib's default SO_REUSEPORT would let another program that asks for it
+    // too share the port and answer in our place.
+    server.set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (!server.bind_to_port("127.0.0.1", port)) {
         std::fprintf(stderr, "Cannot listen on 127.0.0.1:%d\n", port);
         return 1;

@@ -6,7 +6,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QStringListModel>
 #include <cstdio>
 
 namespace {
@@ -28,11 +29,15 @@ bool save(Form1& window, const QString& path) {
 void showSignedIn(Form1& window) {
     control<QWidget>(window, "picLogin").hide();
     control<QWidget>(window, "picMailings").show();
-    auto& list = control<QListWidget>(window, "lstMailingCodes");
-    list.addItems({QStringLiteral("Spring newsletter"), QStringLiteral("Summer sale announcement"),
-                   QStringLiteral("Product update: version 4"),
-                   QStringLiteral("Webinar invitation"), QStringLiteral("Customer survey")});
-    list.setCurrentRow(1);
+    // The window's own rows come from a sign-in; these stand in for them.
+    auto& list = control<QListView>(window, "lstMailingCodes");
+    auto* rows = new QStringListModel(
+        {QStringLiteral("Spring newsletter"), QStringLiteral("Summer sale announcement"),
+         QStringLiteral("Product update: version 4"), QStringLiteral("Webinar invitation"),
+         QStringLiteral("Customer survey")},
+        &list);
+    list.setModel(rows);
+    list.setCurrentIndex(rows->index(1));
     window.EnableButton(control<PictureButton>(window, "cmdDownload"), -1);
 }
 

@@ -1,0 +1,41 @@
+// bench-slowlink: 30 MB arriving at 1 MB/s, with the program's time-out of 30 s. Prints whether the
+// whole reply came back, how long it took and the longest pause of the event loop, as one line of
+// "name value" pairs.
+#include "bench/pausemeter.h"
+#include "service/protocol.h"
+#include "tests/support/testserver.h"
+#include "transport/postrequest.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // A piece of 100 kB every 0.1 s.
+    const QByteArray body = "00\r\n" + QByteArray(30'000'000 - 4, 'r');
+    TestServer server;
+    server.trickle("/api/getmailingrecipients.php", {body, 300, 100ms, true});
+
+    const qint64 idlePause = idleLongestPauseMs(3000);
+    const PauseMeter pauses;
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray reply =
+        PostRequest(server.url("api/getmailingrecipients.php"), "l=a&p=b&m=M&t=0",
+                    VeltranoService::requestTimeoutSeconds, false);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const qint64 longestPause = pauses.longestPauseMs();
+    const bool complete = reply == body;
+    std::printf("slowlink mb %.1f timeout_s %d complete %d seconds %.2f longest_pause_ms %lld "
+                "idle_pause_ms %lld\n",
+                body.size() / 1e6, VeltranoService::requestTimeoutSeconds, int(complete), seconds,
+                longestPause, idlePause);
+    if (!complete)
+        std::fprintf(stderr, "bench-slowlink: reply %.120s\n", reply.constData());
+    return complete ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+#include "settings/settingsaction.h"
+
+#include <thread>
+
+namespace {
+
+thread_local SettingsAction* currentAction = nullptr;
+
+} // namespace
+
+SettingsAction::SettingsAction(std::chrono::milliseconds allowance)
+    : m_left(allowance)
+    , m_joined(currentAction != nullptr) {
+    if (!m_joined)
+        currentAction = this;
+}
+
+SettingsAction::~SettingsAction() {
+    if (!m_joined)
+        currentAction = nullptr;
+}
+
+bool SettingsAction::waitForLock() {
+    SettingsAction* action = currentAction;
+    if (!action || action->m_left <= std::chrono::steady_clock::duration::zero())
+        return false;
+    // A process that writes in a loop frees the store only for a fraction of a millisecond between
+    // its writes; naps this short catch those gaps, so writers take turns. What a nap really took,
+    // oversleeping on a busy machine included, counts against the allowance.
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    action->m_left -= std::chrono::steady_clock::now() - start;
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// One user action on the settings, such as the start's reads or the sign-in's saves. Another
+// process may hold the store for a moment; the calls of an action wait for it out of one shared
+// allowance, about 2 s in all, however many calls and retries the action makes. Once that is
+// spent, a call that meets a held store fails at once, as a failed read or write does.
+
+#include <chrono>
+
+class SettingsAction {
+public:
+    static constexpr std::chrono::milliseconds defaultAllowance{2000};
+
+    // Opens the action on this thread until it is destroyed. Opened inside another action, it
+    // joins that one and brings no allowance of its own.
+    explicit SettingsAction(std::chrono::milliseconds allowance = defaultAllowance);
+    ~SettingsAction();
+    SettingsAction(const SettingsAction&) = delete;
+    SettingsAction& operator=(const SettingsAction&) = delete;
+
+    // For the store, while another process holds it: naps briefly out of the allowance of this
+    // thread's action and answers true, or answers false at once when the allowance is spent or
+    // no action is open.
+    static bool waitForLock();
+
+private:
+    std::chrono::steady_clock::duration m_left;
+    bool m_joined;
+};

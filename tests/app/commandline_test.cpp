@@ -1,0 +1,77 @@
+// The program's command line, run as a user runs it: the real binary, no display, no Qt platform.
+#include "app/version.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+struct CommandLineCase {
+    const char* name;
+    QStringList arguments;
+    int status;
+    QString output; // the start of standard output
+    QString error;  // the start of standard error
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const QString usage = QStringLiteral("Usage: veltrano-helper [options]\n");
+
+QString refusal(const char* reason) {
+    return QStringLiteral("veltrano-helper: %1\n\n").arg(QLatin1String(reason)) + usage;
+}
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, isAnsweredWithoutAWindowOrADisplay) {
+    const CommandLineCase& c = GetParam();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(variable));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), c.arguments);
+    ASSERT_TRUE(program.waitForFinished(60000)) << program.errorString().toStdString();
+
+    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.status) << error.toStdString();
+    EXPECT_EQ(output.left(c.output.size()), c.output);
+    EXPECT_EQ(error.left(c.error.size()), c.error);
+    // Each answer goes to one stream only.
+    EXPECT_TRUE(c.output.isEmpty() ? output.isEmpty() : error.isEmpty());
+}
+
+const QString version = QStringLiteral("Veltrano Helper " VELTRANO_HELPER_VERSION "\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"help", {"--help"}, 0, usage, ""},
+        CommandLineCase{"shortHelp", {"-h"}, 0, usage, ""},
+        CommandLineCase{"version", {"--version"}, 0, version, ""},
+        CommandLineCase{"shortVersion", {"-v"}, 0, version, ""},
+        CommandLineCase{"unknownOption", {"--bogus"}, 2, "", refusal("Unknown option 'bogus'.")},
+        CommandLineCase{"unknownShortOption", {"-x"}, 2, "", refusal("Unknown option 'x'.")},
+        CommandLineCase{"valueForAFlag",
+                        {"--version=3"},
+                        2,
+                        "",
+                        refusal("Unexpected value after '--version'.")},
+        CommandLineCase{
+            "unknownCommand", {"frobnicate"}, 2, "", refusal("Unknown command 'frobnicate'.")},
+        // A wrong line is refused even when it also asks for help.
+        CommandLineCase{"helpWithAnUnknownOption",
+                        {"--help", "--bogus"},
+                        2,
+                        "",
+                        refusal("Unknown option 'bogus'.")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

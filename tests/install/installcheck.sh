@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# installcheck.sh BUILD_DIR VERSION
+#
+# Installs the build into a staging folder and builds the Debian package from it, then checks what
+# a user gets: exactly the expected files, a valid desktop entry and AppStream data that name each
+# other and the icon, the icon at every size, a program that answers --version without a display,
+# and a package that depends on the libraries it links and recommends a credential store and the
+# Wayland plugin. Prints the installed files. Any failed step fails the test.
+set -euo pipefail
+build=$1
+version=$2
+id=com.veltrano.Helper
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+# Runs a step quietly and shows its output only when it fails.
+step() {
+    local what=$1
+    shift
+    "$@" >"$work/step.log" 2>&1 || {
+        cat "$work/step.log" >&2
+        fail "$what"
+    }
+}
+# The program must not need a display to answer.
+without_display() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"
+}
+
+stage="$work/stage"
+step "cmake --install into a staging folder" env DESTDIR="$stage" cmake --install "$build" --prefix /usr
+installed=$(cd "$stage" && find . -type f | sed 's|^\./||' | sort)
+echo "Installed files:"
+sed 's|^|  /|' <<<"$installed"
+
+icons=usr/share/icons/hicolor
+expected=$({
+    echo usr/bin/veltrano-helper
+    echo "usr/share/applications/$id.desktop"
+    echo "usr/share/metainfo/$id.metainfo.xml"
+    echo "$icons/scalable/apps/$id.svg"
+    for size in 16 24 32 48 64 128 256; do echo "$icons/${size}x$size/apps/$id.png"; done
+} | sort)
+[ "$installed" = "$expected" ] ||
+    fail "installed files differ from the expected ones: $(diff <(echo "$expected") <(echo "$installed"))"
+
+desktop="$stage/usr/share/applications/$id.desktop"
+metainfo="$stage/usr/share/metainfo/$id.metainfo.xml"
+step "desktop-file-validate" desktop-file-validate "$desktop"
+step "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
+grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the AppStream data does not launch $id.desktop"
+newest_release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1)
+[ "$newest_release" = "<release version=\"$version\"" ] ||
+    fail "the newest release in the AppStream data is not $version: $newest_release"
+for size in 16 24 32 48 64 128 256; do
+    file "$stage/$icons/${size}x$size/apps/$id.png" | grep -q "PNG image data, $size x $size," ||
+        fail "the ${size}x$size icon is not a $size x $size PNG"
+done
+
+answer=$(without_display "$stage/usr/bin/veltrano-helper" --version) ||
+    fail "the installed program does not answer --version"
+[ "$answer" = "Veltrano Helper $version" ] || fail "--version answers \"$answer\""
+
+step "cpack" cpack --config "$build/CPackConfig.cmake" -B "$work/package"
+package=$(find "$work/package" -maxdepth 1 -name '*.deb')
+[ -n "$package" ] || fail "cpack made no .deb"
+echo "Package $(basename "$package"):"
+dpkg-deb --field "$package" Package Version Depends Recommends | sed 's|^|  |'
+[ "$(dpkg-deb --field "$package" Version)" = "$version" ] || fail "the package version is not $version"
+depends=$(dpkg-deb --field "$package" Depends)
+for library in libqt6widgets6 libqt6network6 libqt6svg6 libqt6keychain1 libsqlite3-0; do
+    grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library"
+done
+recommends=$(dpkg-deb --field "$package" Recommends)
+for recommended in gnome-keyring qt6-wayland; do
+    grep -q "\b$recommended\b" <<<"$recommends" || fail "the package does not recommend $recommended"
+done
+packaged=$(dpkg-deb --fsys-tarfile "$package" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)
+[ "$packaged" = "$installed" ] ||
+    fail "the package holds other files than the install: $(diff <(echo "$installed") <(echo "$packaged"))"
+echo "install and package: all checks passed"
