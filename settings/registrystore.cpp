@@ -332,6 +332,8 @@ public:
         execute(m_db, ("PRAGMA user_version = " + std::to_string(schemaVersion)).c_str());
     }
 
+    // A key missing down to the handle's own, or the handle's own in another row, is a deleted
+    // key; below the handle's key, missing is just missing.
     std::optional<KeyId> findKey(const KeyAddress& key) {
         KeyId id = key.root;
         for (size_t depth = 0; depth < key.path.size(); ++depth) {
@@ -353,15 +355,25 @@ public:
         return query.step() ? std::optional(query.integer(0)) : std::nullopt;
     }
 
-    // A random row number, unlike the next free one, is not handed out again to a key created
-    // after a delete, so a handle to the deleted key cannot reach the new one.
     KeyId createSubkey(KeyId parent, std::string_view name) {
-        Statement(m_db,
-                  "INSERT INTO registry_keys (id, parent, name, folded) "
-                  "VALUES (random() & 0x7FFFFFFFFFFFFFFF, ?, ?, ?)",
-                  parent, name, std::string_view(foldName(name)))
+        const KeyId id = unusedKeyId();
+        Statement(m_db, "INSERT INTO registry_keys (id, parent, name, folded) VALUES (?, ?, ?, ?)",
+                  id, parent, name, std::string_view(foldName(name)))
             .step();
-        return sqlite3_last_insert_rowid(m_db);
+        return id;
+    }
+
+    // A random row number, unlike the next free one, is not handed out again to a key created
+    // after a delete, so a handle to the deleted key cannot reach the new one. One that a key
+    // holds already, however unlikely, is drawn again.
+    KeyId unusedKeyId() {
+        for (;;) {
+            Statement draw(m_db, "SELECT random() & 0x7FFFFFFFFFFFFFFF");
+            draw.step();
+            const KeyId id = draw.integer(0);
+            if (!Statement(m_db, "SELECT 1 FROM registry_keys WHERE id = ?", id).step())
+                return id;
+        }
     }
 
     bool hasSubkeys(KeyId key) {
@@ -381,8 +393,8 @@ public:
         return query.step() ? std::optional(query.text(0)) : std::nullopt;
     }
 
-    // SQLite tells a blob's length without reading it, so the data is read only when it fits
-    // into the caller's buffer of `room` bytes (none: -1).
+    // SQLite tells a blob's length without reading it, so findValue and valueAt read the data
+    // only when it fits into the caller's buffer of `room` bytes (none: -1).
     std::optional<StoredValue> findValue(KeyId key, std::string_view name, sqlite3_int64 room) {
         Statement query(m_db,
                         "SELECT name, type, CASE WHEN length(data) <= ? THEN data END, "
@@ -391,11 +403,12 @@ public:
         return query.step() ? std::optional(storedValue(query)) : std::nullopt;
     }
 
-    std::optional<StoredValue> valueAt(KeyId key, DWORD index) {
+    std::optional<StoredValue> valueAt(KeyId key, DWORD index, sqlite3_int64 room) {
         Statement query(m_db,
-                        "SELECT name, type, data, length(data) FROM registry_values WHERE key = ? "
-                        "ORDER BY id LIMIT 1 OFFSET ?",
-                        key, sqlite3_int64(index));
+                        "SELECT name, type, CASE WHEN length(data) <= ? THEN data END, "
+                        "length(data) FROM registry_values WHERE key = ? ORDER BY id LIMIT 1 "
+                        "OFFSET ?",
+                        room, key, sqlite3_int64(index));
         return query.step() ? std::optional(storedValue(query)) : std::nullopt;
     }
 
@@ -723,24 +736,35 @@ LONG copyData(const StoredValue& value, LPBYTE buffer, LPDWORD size) {
     return ERROR_SUCCESS;
 }
 
+// The bytes a caller's data buffer holds; -1 when there is none, so the data is not read.
+sqlite3_int64 bufferRoom(LPBYTE buffer, LPDWORD size) {
+    return buffer && size ? sqlite3_int64(*size) : -1;
+}
+
 void setIfGiven(LPDWORD target, DWORD value) {
     if (target)
         *target = value;
 }
 
 // Windows matches variable names whatever their case; of several such variables here, the one
-// spelled exactly as asked wins, else the first.
+// spelled exactly as asked wins, else the first. A name ends at the first "=" after its first
+// character (Windows keeps names such as "=C:"), so getenv, which would take "A=B" to find the
+// variable A valued "B=...", is not used.
 const char* environmentValue(const std::string& name) {
-    if (const char* exact = std::getenv(name.c_str()))
-        return exact;
     const std::string folded = foldName(name);
+    const char* firstFolded = nullptr;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view variable(*entry);
-        const size_t equals = variable.find('=');
-        if (equals != std::string_view::npos && foldName(variable.substr(0, equals)) == folded)
+        const size_t equals = variable.find('=', 1);
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view variableName = variable.substr(0, equals);
+        if (variableName == name)
             return *entry + equals + 1;
+        if (!firstFolded && foldName(variableName) == folded)
+            firstFolded = *entry + equals + 1;
     }
-    return nullptr;
+    return firstFolded;
 }
 
 std::string expandEnvironment(std::string_view text) {
@@ -842,8 +866,7 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
         setIfGiven(lpcbData, 0);
     const std::optional<StoredValue> value =
         readKey(*key, std::optional<StoredValue>(), [&](Store& store, KeyId id) {
-            return store.findValue(id, nameOrDefault(lpValueName),
-                                   lpData ? sqlite3_int64(*lpcbData) : -1);
+            return store.findValue(id, nameOrDefault(lpValueName), bufferRoom(lpData, lpcbData));
         });
     if (!value)
         return ERROR_FILE_NOT_FOUND;
@@ -863,10 +886,14 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
     if (!key->allows(KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
     const std::span<const BYTE> data(lpData, lpData ? cbData : 0);
-    return writeKey(*key, [&](Store& store, KeyId id) {
+    const LONG result = writeKey(*key, [&](Store& store, KeyId id) {
         store.setValue(id, nameOrDefault(lpValueName), dwType, data);
         return ERROR_SUCCESS;
     });
+    // A store that cannot be written still tells that the key is deleted (existingKey throws).
+    if (result == ERROR_ACCESS_DENIED)
+        existingKey(*key);
+    return result;
 } catch (const KeyDeleted&) {
     return ERROR_KEY_DELETED;
 }
@@ -977,8 +1004,9 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
     if (!key->allows(KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
     const std::optional<StoredValue> value =
-        readKey(*key, std::optional<StoredValue>(),
-                [&](Store& store, KeyId id) { return store.valueAt(id, dwIndex); });
+        readKey(*key, std::optional<StoredValue>(), [&](Store& store, KeyId id) {
+            return store.valueAt(id, dwIndex, bufferRoom(lpData, lpcbData));
+        });
     if (!value)
         return ERROR_NO_MORE_ITEMS;
     if (!copyName(value->name, lpValueName, *lpcchValueName))

@@ -692,6 +692,19 @@ TEST(ExpandEnvironmentStrings, expandsDefinedReferencesAndLeavesTheRestAlone) {
     }
 }
 
+std::string expanded(const char* text) {
+    std::vector<char> buffer(ExpandEnvironmentStringsA(text, nullptr, 0));
+    ExpandEnvironmentStringsA(text, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return buffer.data();
+}
+
+// A variable's name ends at its first "="; getenv would find "A=B" in "A=B=C".
+TEST(ExpandEnvironmentStrings, aNameWithAnEqualsSignIsNoVariable) {
+    setEnvironment("VELTRANO_TEST_PAIR", "left=right");
+    EXPECT_EQ(expanded("%VELTRANO_TEST_PAIR=left%"), "%VELTRANO_TEST_PAIR=left%");
+    EXPECT_EQ(expanded("%VELTRANO_TEST_PAIR%"), "left=right");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The store's file: only off Windows, where the store is ours
 
@@ -742,7 +755,19 @@ TEST_F(RegistryTest, theStoreHoldsToTheDocumentedLimitsInCharacters) {
     EXPECT_EQ(keyInfo(m_key).subkeys, 2u) << "only the accepted key names";
 }
 
+// Only one spelling can exist in a Windows environment; here both can, and each finds itself.
+TEST(ExpandEnvironmentStrings, ofTwoSpellingsTheExactOneWins) {
+    setenv("VELTRANO_TEST_CASE", "upper", 1);
+    setenv("veltrano_test_case", "lower", 1);
+    EXPECT_EQ(expanded("%VELTRANO_TEST_CASE%"), "upper");
+    EXPECT_EQ(expanded("%veltrano_test_case%"), "lower");
+    EXPECT_NE(expanded("%Veltrano_Test_Case%"), "%Veltrano_Test_Case%");
+    unsetenv("VELTRANO_TEST_CASE");
+    unsetenv("veltrano_test_case");
+}
+
 // A size query, or a buffer too small, asks SQLite for the length only: the data stays unread.
+// So does an enumeration that asks for names or sizes.
 TEST_F(RegistryTest, aSizeQueryLeavesTheDataUnread) {
     const Bytes large(16 << 20, 0x5A);
     ASSERT_EQ(setValue(m_key, "large", REG_BINARY, large), ERROR_SUCCESS);
@@ -755,6 +780,15 @@ TEST_F(RegistryTest, aSizeQueryLeavesTheDataUnread) {
     size = sizeof small;
     EXPECT_EQ(RegQueryValueExA(m_key, "large", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
     EXPECT_EQ(size, large.size());
+    char name[8];
+    DWORD length = sizeof name;
+    size = 0;
+    EXPECT_EQ(RegEnumValueA(m_key, 0, name, &length, nullptr, nullptr, nullptr, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(size, large.size());
+    length = sizeof name;
+    EXPECT_EQ(RegEnumValueA(m_key, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
     EXPECT_LT(sqlite3_memory_highwater(0), sqlite3_int64(large.size() / 4));
 
     EXPECT_EQ(queryValue(m_key, "large").data, large);
@@ -843,6 +877,66 @@ protected:
     std::string m_savedHome;
     std::string m_savedConfig;
 };
+
+// Keys get random rows; a forked child must not draw the same numbers as its parent.
+TEST_F(StoreFileTest, keysCreatedByAForkedChildAndItsParentGetRowsOfTheirOwn) {
+    const auto createKeys = [](const std::string& prefix) {
+        for (int i = 0; i < 10; ++i) {
+            HKEY key = nullptr;
+            const std::string path = std::string(fileTestKey) + "\\" + prefix + std::to_string(i);
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &key, nullptr) != ERROR_SUCCESS)
+                return false;
+            RegCloseKey(key);
+        }
+        return true;
+    };
+    ASSERT_TRUE(createKeys("before"));
+    EXPECT_TRUE(childSucceeded(forkChild([&] { return createKeys("child"); })));
+    EXPECT_TRUE(createKeys("parent"));
+}
+
+// The row number a new key draws first once SQLite's generator is given the seed.
+sqlite3_int64 firstDrawnRow(int seed) {
+    sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, seed, nullptr);
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    sqlite3_int64 row = 0;
+    sqlite3_exec(
+        db, "SELECT random() & 0x7FFFFFFFFFFFFFFF",
+        [](void* out, int, char** columns, char**) {
+            *static_cast<sqlite3_int64*>(out) = std::stoll(columns[0]);
+            return 0;
+        },
+        &row, nullptr);
+    sqlite3_close(db);
+    return row;
+}
+
+// A new key's random row may be one that another key holds already: it then gets another.
+TEST_F(StoreFileTest, aNewKeyWhoseRandomRowIsTakenGetsAnother) {
+    ASSERT_EQ(writeText("planted", "kept"), ERROR_SUCCESS);
+    constexpr int seed = 4242;
+    // The key that holds the value moves, with it, to the row the next new key draws.
+    const sqlite3_int64 taken = firstDrawnRow(seed);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store().c_str(), &db), SQLITE_OK);
+    const std::string move = "UPDATE registry_values SET key = " + std::to_string(taken) +
+                             " WHERE key = (SELECT id FROM registry_keys WHERE name = "
+                             "'VeltranoStoreFile'); UPDATE registry_keys SET id = " +
+                             std::to_string(taken) + " WHERE name = 'VeltranoStoreFile'";
+    ASSERT_EQ(sqlite3_exec(db, move.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    HKEY key = nullptr;
+    sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, seed, nullptr);
+    const LONG created = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Drawn", 0, nullptr, 0,
+                                         KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, 0, nullptr);
+    ASSERT_EQ(created, ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(readValue("planted").data, bytesOf("kept"));
+}
 
 TEST_F(StoreFileTest, readsNeverCreateTheStoreTheFirstWriteDoes) {
     HKEY key = nullptr;
@@ -1011,6 +1105,23 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedStoreTest,
                              return info.param.what;
                          });
 
+// The fresh store that takes a damaged one's place holds other keys, even under the same names.
+TEST_F(StoreFileTest, aHandleOpenedBeforeTheStoreIsSetAsideFindsItsKeyDeleted) {
+    ASSERT_EQ(writeText("old", "before the damage"), ERROR_SUCCESS);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, fileTestKey, 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    replaceFile(store(), std::string(fs::file_size(store()), 'Z'));
+    ASSERT_EQ(writeText("new", "after"), ERROR_BADDB);
+    ASSERT_EQ(writeText("new", "after"), ERROR_SUCCESS);
+
+    EXPECT_EQ(queryValue(key, "new").result, ERROR_KEY_DELETED);
+    EXPECT_EQ(setValue(key, "new", REG_BINARY, bytesOf("through the old handle")),
+              ERROR_KEY_DELETED);
+    EXPECT_EQ(readValue("new").data, bytesOf("after"));
+    RegCloseKey(key);
+}
+
 TEST_F(StoreFileTest, aReadOnlyStoreRefusesWritesAndStillReads) {
     ASSERT_EQ(writeText("kept", "as it was"), ERROR_SUCCESS);
     const fs::path store = this->store();
@@ -1040,6 +1151,28 @@ TEST_F(StoreFileTest, aReadOnlyStoreRefusesWritesAndStillReads) {
 
         fs::permissions(readOnly, before);
     }
+}
+
+// A deleted key is deleted whatever the store allows: every call through its handle says so.
+TEST_F(StoreFileTest, aHandleToADeletedKeyAnswersKeyDeletedAlsoInAReadOnlyStore) {
+    ASSERT_EQ(writeText("kept", "as it was"), ERROR_SUCCESS);
+    HKEY gone = nullptr;
+    const std::string path = std::string(fileTestKey) + "\\gone";
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &gone, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str()), ERROR_SUCCESS);
+    fs::permissions(store(), fs::perms::owner_write, fs::perm_options::remove);
+
+    HKEY child = nullptr;
+    EXPECT_EQ(setValue(gone, "v", REG_DWORD, {1, 0, 0, 0}), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteValueA(gone, "v"), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteKeyA(gone, ""), ERROR_KEY_DELETED);
+    EXPECT_EQ(
+        RegCreateKeyExA(gone, "child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+        ERROR_KEY_DELETED);
+    fs::permissions(store(), fs::perms::owner_write, fs::perm_options::add);
+    RegCloseKey(gone);
 }
 
 TEST_F(StoreFileTest, aStoreThatCannotBeOpenedFailsWritesAndReadsAsEmpty) {
