@@ -18,14 +18,15 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
+class RequestProgress;
 
 // The program's window: the sign-in panel, shown at start, and the mailings panel that replaces it
 // after a successful sign-in. Every control is placed at its fixed design position; each one's
 // objectName is its name below (the option buttons are "optType0" and "optType1").
 //
 // One request at a time: while a Login or Download click waits for the service, further clicks on
-// either button are ignored. Closing the window during a request ends it quietly: no message, no
-// dialog, no file.
+// either button are ignored. Closing the window or pressing Escape during a request ends it
+// quietly: no message, no dialog, no file; after Escape the window stays on its panel as it was.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +59,7 @@ private:
     void txtPasswordDblClick();
     void txtPasswordLostFocus();
     static bool isUsable(const PictureButton& button);
+    void cancelRequest();
 
     bool CheckLogin();
     bool LoadMailings();
@@ -78,6 +80,9 @@ private:
     bool clickInProgress = false;
     // Set for good once the window has been closed: a click still unwinding must show nothing.
     bool closing = false;
+    // The waiting request was ended by the user: its click ends without a word.
+    bool requestCancelled = false;
+    RequestProgress* requestProgress = nullptr;
 
     PicturePanel* picLogin = nullptr;
     QLabel* Label = nullptr;
