@@ -133,6 +133,10 @@ TEST_F(Form1ProgressTest, escapeDuringTheSignInEndsItQuietlyOnTheSignInPanelAsTy
     EXPECT_EQ(txtUsername().text(), "demo");
     EXPECT_EQ(txtPassword().text(), "veltrano");
     EXPECT_EQ(cmdLogin().tag(), "ON");
+
+    server.answer(listMailingsPath, mailingList);
+    click(cmdLogin());
+    EXPECT_TRUE(showsMailingsPanel()) << "the next sign-in is not taken as cancelled";
 }
 
 TEST_F(Form1ProgressTest, escapeDuringTheDownloadAsksNothingAndWritesNothing) {
@@ -157,18 +161,14 @@ TEST_F(Form1ProgressTest, escapeDuringTheDownloadAsksNothingAndWritesNothing) {
     EXPECT_EQ(cmdDownload().tag(), "ON");
 }
 
-TEST_F(Form1ProgressTest, escapeWithNoRequestWaitingChangesNothing) {
+TEST_F(Form1ProgressTest, escapeWithNoRequestWaitingLeavesTheWindowAsItIs) {
     signIn(mailingList);
     clickRow(0);
     pressEscape();
+    EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(showsMailingsPanel());
     EXPECT_EQ(cmdDownload().tag(), "ON");
-
-    server.answer(recipientsPath, "00\r\n1\r\nr1\r\n");
-    QTemporaryDir folder;
-    prompts.answerSaveWith(folder.filePath("recipients.txt"));
-    click(cmdDownload());
-    EXPECT_EQ(prompts.saveRequests(), 1u) << "an earlier Escape does not cancel the next request";
+    EXPECT_TRUE(prompts.messages().empty());
 }
 
 // A download whose reply arrives in pieces over more than the moment: the bar shows during it,
