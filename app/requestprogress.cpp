@@ -18,6 +18,18 @@ int percentOf(qint64 received, qint64 total) {
     return static_cast<int>(std::clamp(received, qint64{0}, total) * 100 / total);
 }
 
+QString progressText(qint64 received, qint64 total) {
+    QString text;
+    if (received <= 0 && total < 0)
+        text = QStringLiteral("Waiting for the service");
+    else if (const int percent = percentOf(received, total); percent >= 0)
+        text = QStringLiteral("Receiving %1 of %2 (%3 %)")
+                   .arg(dataSize(received), dataSize(total), QString::number(percent));
+    else
+        text = QStringLiteral("Receiving %1").arg(dataSize(received));
+    return text + QStringLiteral(" \u2014 Esc cancels");
+}
+
 } // namespace
 
 RequestProgress::RequestProgress(QWidget* window)
@@ -34,18 +46,6 @@ RequestProgress::RequestProgress(QWidget* window)
         show();
     });
     hide();
-}
-
-QString RequestProgress::progressText(qint64 received, qint64 total) {
-    QString text;
-    if (received <= 0 && total < 0)
-        text = QStringLiteral("Waiting for the service");
-    else if (const int percent = percentOf(received, total); percent >= 0)
-        text = QStringLiteral("Receiving %1 of %2 (%3 %)")
-                   .arg(dataSize(received), dataSize(total), QString::number(percent));
-    else
-        text = QStringLiteral("Receiving %1").arg(dataSize(received));
-    return text + QStringLiteral(" \u2014 Esc cancels");
 }
 
 void RequestProgress::setProgress(qint64 receivedBytes, qint64 totalBytes) {

@@ -36,8 +36,6 @@ public:
     void setProgress(qint64 received, qint64 total);
     QString text() const { return shownText; }
 
-    static QString progressText(qint64 received, qint64 total);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
