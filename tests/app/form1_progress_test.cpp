@@ -61,11 +61,11 @@ protected:
         return QTest::qWaitFor([&] { return bar().isVisible() && bar().text() == text; }, 20'000);
     }
 
-    // Where every control of the window is, by name.
+    // Where every named control of the window is, by name (a control's own parts have no name).
     QMap<QString, QRect> controlPlaces() const {
         QMap<QString, QRect> places;
         for (QWidget* child : window->findChildren<QWidget*>())
-            if (child != &bar())
+            if (child != &bar() && !child->objectName().isEmpty())
                 places[child->objectName()] =
                     QRect(child->mapTo(window.get(), QPoint(0, 0)), child->size());
         return places;
