@@ -61,26 +61,33 @@ protected:
         return QTest::qWaitFor([&] { return bar().isVisible() && bar().text() == text; }, 20'000);
     }
 
-    // Where every named control of the window is, by name (a control's own parts have no name).
+    // The panels and the controls on them, each where it lies in the window.
+    QList<QWidget*> controls() const {
+        QList<QWidget*> found;
+        for (QWidget* panel : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (panel != &bar())
+                found << panel << panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return found;
+    }
+
+    QRect placeInWindow(const QWidget& control) const {
+        return QRect(control.mapTo(window.get(), QPoint(0, 0)), control.size());
+    }
+
     QMap<QString, QRect> controlPlaces() const {
         QMap<QString, QRect> places;
-        for (QWidget* child : window->findChildren<QWidget*>())
-            if (child != &bar() && !child->objectName().isEmpty())
-                places[child->objectName()] =
-                    QRect(child->mapTo(window.get(), QPoint(0, 0)), child->size());
+        for (QWidget* control : controls())
+            places[control->objectName()] = placeInWindow(*control);
         return places;
     }
 
     // The visible controls that the bar covers; the panels themselves are its ground.
     QStringList controlsUnderTheBar() const {
         QStringList covered;
-        const QRect barPlace = bar().geometry();
-        for (QWidget* child : window->findChildren<QWidget*>()) {
-            const bool panel = child->parentWidget() == window.get();
-            if (!panel && child->isVisible() &&
-                QRect(child->mapTo(window.get(), QPoint(0, 0)), child->size()).intersects(barPlace))
-                covered << child->objectName();
-        }
+        for (QWidget* control : controls())
+            if (control->parentWidget() != window.get() && control->isVisible() &&
+                placeInWindow(*control).intersects(bar().geometry()))
+                covered << control->objectName();
         return covered;
     }
 
