@@ -6,6 +6,7 @@
 #include "app/outlineshape.h"
 #include "app/picturepanel.h"
 #include "app/pictures.h"
+#include "app/requestprogress.h"
 #include "service/recipientexport.h"
 #include "service/replylines.h"
 #include "settings/credentialstore.h"
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <limits>
 
@@ -154,6 +156,7 @@ Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* paren
     buildMailingsPanel();
     setTabOrderOfControls();
     centreOnScreen();
+    requestProgress = new RequestProgress(this);
 
     connect(txtUsername, &QLineEdit::textChanged, this, &Form1::inputChange);
     connect(txtPassword, &QLineEdit::textChanged, this, &Form1::inputChange);
@@ -166,6 +169,8 @@ Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* paren
     // Follows the keyboard as well as the mouse, so that keyboard users can download too.
     connect(lstMailingCodes->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Form1::lstMailingCodesClick);
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
+            &Form1::cancelRequest);
 
     formLoad();
 }
@@ -351,8 +356,15 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 void Form1::closeEvent(QCloseEvent* event) {
     closing = true;
-    abortPendingRequest();
+    cancelRequest();
     QWidget::closeEvent(event);
+}
+
+void Form1::cancelRequest() {
+    if (!requestPending())
+        return;
+    requestCancelled = true;
+    abortPendingRequest();
 }
 
 // Sign-in, mailing list and recipient export ------------------------------------------------------
@@ -412,14 +424,18 @@ std::optional<QByteArray> Form1::postMailingListRequest(const QByteArray& user,
     return post(listMailingsUrl(serviceBaseAddress), listMailingsBody(user, password));
 }
 
-// The reply, or nothing when the window was closed before the request ended: the click then
-// ends without a word.
+// The reply, or nothing when the window was closed or the request cancelled before it ended: the
+// click then ends without a word.
 std::optional<QByteArray> Form1::post(const QByteArray& url, const QByteArray& body) {
     if (closing)
         return std::nullopt;
     const BusyPointer busyPointer;
-    QByteArray reply = PostRequest(QString::fromUtf8(url), body, requestTimeoutSeconds, true);
-    if (closing)
+    const RequestProgress::Watch progressShown(*requestProgress);
+    requestCancelled = false;
+    QByteArray reply = PostRequest(
+        QString::fromUtf8(url), body, requestTimeoutSeconds, true,
+        [this](qint64 received, qint64 total) { requestProgress->setProgress(received, total); });
+    if (closing || requestCancelled)
         return std::nullopt;
     return reply;
 }

@@ -19,14 +19,15 @@ class QLineEdit;
 class MailingListModel;
 class QListView;
 class QRadioButton;
+class RequestProgress;
 
 // The program's window: the sign-in panel, shown at start, and the mailings panel that replaces it
 // after a successful sign-in. Every control is placed at its fixed design position; each one's
 // objectName is its name below (the option buttons are "optType0" and "optType1").
 //
 // One request at a time: while a Login or Download click waits for the service, further clicks on
-// either button are ignored. Closing the window during a request ends it quietly: no message, no
-// dialog, no file.
+// either button are ignored. Closing the window or pressing Escape during a request ends it
+// quietly: no message, no dialog, no file; after Escape the window stays on its panel as it was.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +63,7 @@ private:
     void txtPasswordDblClick();
     void txtPasswordLostFocus();
     static bool isUsable(const PictureButton& button);
+    void cancelRequest();
 
     bool CheckLogin();
     bool LoadMailings();
@@ -84,6 +86,9 @@ private:
     // password that the credential store delivers late must not overrule that.
     bool credentialsTyped = false;
     bool saveChoiceMade = false;
+    // The waiting request was ended by the user: its click ends without a word.
+    bool requestCancelled = false;
+    RequestProgress* requestProgress = nullptr;
 
     PicturePanel* picLogin = nullptr;
     QLabel* Label = nullptr;

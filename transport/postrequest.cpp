@@ -20,10 +20,12 @@ public:
 };
 
 QByteArray waitForReply(const QString& url, const QByteArray& body, int timeout, bool quiet,
-                        qint64 replyLimit) {
+                        qint64 replyLimit, const RequestProgressListener& onProgress) {
     frmInternet window;
     const PendingRequest pending(window);
     window.setReplyLimit(replyLimit);
+    if (onProgress)
+        QObject::connect(&window, &frmInternet::progress, &window, onProgress);
     QEventLoop loop;
     QObject::connect(&window, &frmInternet::finished, &loop, &QEventLoop::quit);
     window.Query(url, body, timeout, quiet);
@@ -35,6 +37,18 @@ QByteArray waitForReply(const QString& url, const QByteArray& body, int timeout,
     return window.Response();
 }
 
+QByteArray postOnce(const QString& url, const QByteArray& body, int timeout, bool quiet,
+                    qint64 replyLimit, const RequestProgressListener& onProgress) {
+    if (pendingWindow)
+        return {};
+    try {
+        return waitForReply(url, body, timeout, quiet, replyLimit, onProgress);
+    } catch (const std::bad_alloc&) {
+        // Too little memory even to start: nothing was sent, and the caller sees a failed request.
+        return {};
+    }
+}
+
 } // namespace
 
 QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, bool quiet) {
@@ -43,14 +57,13 @@ QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, 
 
 QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, bool quiet,
                        qint64 replyLimit) {
-    if (pendingWindow)
-        return {};
-    try {
-        return waitForReply(url, body, timeout, quiet, replyLimit);
-    } catch (const std::bad_alloc&) {
-        // Too little memory even to start: nothing was sent, and the caller sees a failed request.
-        return {};
-    }
+    return postOnce(url, body, timeout, quiet, replyLimit, {});
+}
+
+QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, bool quiet,
+                       const RequestProgressListener& onProgress) {
+    return postOnce(url, body, timeout, quiet, TransferComponent::DefaultMaximumBodySize,
+                    onProgress);
 }
 
 bool requestPending() {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Posts a form body and waits, handling window events, until the reply is in. Returns the response
 // body whatever its HTTP status; on a failed transfer "" when quiet, else
 // "ALERT=<description> (<code>)"; "Timeout" when nothing ended the request and nothing arrived for
@@ -12,6 +14,13 @@ QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, 
 // The same with another bound on the reply body, in bytes.
 QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, bool quiet,
                        qint64 replyLimit);
+
+// Told what has arrived of the reply body while it arrives: received bytes so far, of total (-1
+// when the reply did not announce its length).
+using RequestProgressListener = std::function<void(qint64 received, qint64 total)>;
+// The same as the first, telling `onProgress` as the reply arrives.
+QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, bool quiet,
+                       const RequestProgressListener& onProgress);
 
 // Whether a PostRequest is waiting right now.
 bool requestPending();
