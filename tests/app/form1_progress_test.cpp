@@ -164,7 +164,7 @@ TEST_F(Form1ProgressTest, escapeDuringTheDownloadAsksNothingAndWritesNothing) {
     EXPECT_EQ(prompts.saveRequests(), 0u);
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(showsMailingsPanel());
-    EXPECT_EQ(lstMailingCodes().currentRow(), 0);
+    EXPECT_EQ(lstMailingCodes().selectionModel()->selectedRows(), QModelIndexList{rowIndex(0)});
     EXPECT_EQ(cmdDownload().tag(), "ON");
 }
 
