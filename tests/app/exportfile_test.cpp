@@ -1,6 +1,7 @@
 // Where the export file goes when the chosen name is a symbolic link, and what a replaced file
 // keeps: real links, folders and owners in a temporary folder.
 #include "app/exportfile.h"
+#include "tests/app/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,19 +25,6 @@ namespace {
 const QString refusedLink = QStringLiteral(
     "it is a symbolic link that another user placed in a shared folder, and such links are not "
     "followed");
-
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& contents) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() &&
-           file.flush();
-}
 
 bool isLink(const QString& path) {
     struct stat status {};

@@ -2,6 +2,7 @@
 // is told.
 #include "service/protocol.h"
 #include "tests/app/form1fixture.h"
+#include "tests/app/testfiles.h"
 
 #include <QFile>
 #include <QRadioButton>
@@ -14,13 +15,6 @@ namespace {
 
 using Message = RecordingUserPrompts::Message;
 using Icon = UserPrompts::Icon;
-
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
 
 // Signed in with two mailings, the first selected; the save dialog answers with `target`.
 class Form1ExportTest : public Form1Fixture {

@@ -2,6 +2,7 @@
 // window: one clear message, and nothing typed, remembered or saved before is lost.
 #include "service/protocol.h"
 #include "tests/app/form1fixture.h"
+#include "tests/app/testfiles.h"
 #include "tests/support/faultservers.h"
 
 #include <QDir>
@@ -35,19 +36,6 @@ const QByteArray tenMegabytes(10 * 1024 * 1024, 'x');
 // All of a string literal's bytes, NULs included.
 template <std::size_t N> QByteArray bytes(const char (&literal)[N]) {
     return QByteArray(literal, N - 1);
-}
-
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& contents) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() &&
-           file.flush();
 }
 
 // Public, so that the fault tables can script the servers.
