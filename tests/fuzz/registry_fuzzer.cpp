@@ -108,7 +108,7 @@ public:
 
     void erase(const Path& path) { m_keys.erase(path); }
 
-    // A key deleted under an open handle has no values.
+    // A key that is not there has no values.
     const std::vector<ModelValue>& values(const Path& path) const {
         static const std::vector<ModelValue> none;
         const ModelKey* key = find(path);
@@ -154,6 +154,9 @@ struct OpenKey {
     HKEY handle;
     Path path;
     REGSAM access;
+    // Its key was deleted: the handle answers ERROR_KEY_DELETED for good, even once a key of the
+    // same name is created again.
+    bool deleted = false;
 
     bool allows(REGSAM right) const { return (access & right) == right; }
 };
@@ -261,6 +264,13 @@ private:
 
     bool exists(const Path& path) const { return m_model.find(path) != nullptr; }
 
+    // What a call that needs `right` answers before it looks at the key's contents.
+    static LONG refusalOf(const OpenKey& key, REGSAM right) {
+        if (!key.allows(right))
+            return ERROR_ACCESS_DENIED;
+        return key.deleted ? ERROR_KEY_DELETED : ERROR_SUCCESS;
+    }
+
     void createKey() {
         const OpenKey parent = pickKey();
         const std::string path = name();
@@ -275,15 +285,16 @@ private:
             FUZZ_CHECK(result == ERROR_BAD_PATHNAME);
             return;
         }
+        if (parent.deleted) {
+            FUZZ_CHECK(result == ERROR_KEY_DELETED);
+            return;
+        }
         const Path key = below(parent.path, *spelled);
         if (exists(key)) {
             FUZZ_CHECK(result == ERROR_SUCCESS);
             FUZZ_CHECK(disposition == REG_OPENED_EXISTING_KEY);
         } else if (!parent.allows(KEY_CREATE_SUB_KEY)) {
             FUZZ_CHECK(result == ERROR_ACCESS_DENIED);
-            return;
-        } else if (!exists(parent.path)) {
-            FUZZ_CHECK(result == ERROR_KEY_DELETED);
             return;
         } else {
             FUZZ_CHECK(result == ERROR_SUCCESS);
@@ -302,6 +313,8 @@ private:
         const auto spelled = components(path);
         if (!spelled) {
             FUZZ_CHECK(result == ERROR_BAD_PATHNAME);
+        } else if (parent.deleted) {
+            FUZZ_CHECK(result == ERROR_KEY_DELETED);
         } else if (!exists(below(parent.path, *spelled))) {
             FUZZ_CHECK(result == ERROR_FILE_NOT_FOUND);
         } else {
@@ -344,7 +357,7 @@ private:
                                            static_cast<DWORD>(data.size()));
         if (!key.allows(KEY_SET_VALUE)) {
             FUZZ_CHECK(result == ERROR_ACCESS_DENIED);
-        } else if (!exists(key.path)) {
+        } else if (key.deleted) {
             FUZZ_CHECK(result == ERROR_KEY_DELETED);
         } else {
             FUZZ_CHECK(result == ERROR_SUCCESS);
@@ -365,6 +378,8 @@ private:
         const ModelValue* expected = m_model.value(key.path, valueName);
         if (!key.allows(KEY_QUERY_VALUE)) {
             FUZZ_CHECK(result == ERROR_ACCESS_DENIED);
+        } else if (key.deleted) {
+            FUZZ_CHECK(result == ERROR_KEY_DELETED);
         } else if (!expected) {
             FUZZ_CHECK(result == ERROR_FILE_NOT_FOUND);
         } else {
@@ -385,7 +400,9 @@ private:
         const LONG result = RegDeleteValueA(key.handle, valueName.c_str());
         if (!key.allows(KEY_SET_VALUE)) {
             FUZZ_CHECK(result == ERROR_ACCESS_DENIED);
-        } else if (exists(key.path) && m_model.deleteValue(key.path, valueName)) {
+        } else if (key.deleted) {
+            FUZZ_CHECK(result == ERROR_KEY_DELETED);
+        } else if (m_model.deleteValue(key.path, valueName)) {
             FUZZ_CHECK(result == ERROR_SUCCESS);
         } else {
             FUZZ_CHECK(result == ERROR_FILE_NOT_FOUND);
@@ -404,6 +421,8 @@ private:
         const Path key = below(parent.path, *spelled);
         if (key.empty()) {
             FUZZ_CHECK(result == ERROR_ACCESS_DENIED);
+        } else if (parent.deleted) {
+            FUZZ_CHECK(result == ERROR_KEY_DELETED);
         } else if (!exists(key)) {
             FUZZ_CHECK(result == ERROR_FILE_NOT_FOUND);
         } else if (!m_model.subkeyNames(key).empty()) {
@@ -411,17 +430,19 @@ private:
         } else {
             FUZZ_CHECK(result == ERROR_SUCCESS);
             m_model.erase(key);
+            for (OpenKey& open : m_open)
+                open.deleted = open.deleted || open.path == key;
         }
     }
 
     void enumerateValues() {
         const OpenKey key = pickKey();
         const std::vector<ModelValue>& values = m_model.values(key.path);
-        if (!key.allows(KEY_QUERY_VALUE)) {
+        if (const LONG refusal = refusalOf(key, KEY_QUERY_VALUE)) {
             char name[8];
             DWORD length = sizeof name;
             FUZZ_CHECK(RegEnumValueA(key.handle, 0, name, &length, nullptr, nullptr, nullptr,
-                                     nullptr) == ERROR_ACCESS_DENIED);
+                                     nullptr) == refusal);
             return;
         }
         FUZZ_CHECK(sameValues(storedValues(key.handle), values));
@@ -453,9 +474,9 @@ private:
 
     void enumerateSubkeys() {
         const OpenKey key = pickKey();
-        if (!key.allows(KEY_ENUMERATE_SUB_KEYS)) {
+        if (const LONG refusal = refusalOf(key, KEY_ENUMERATE_SUB_KEYS)) {
             char name[8];
-            FUZZ_CHECK(RegEnumKeyA(key.handle, 0, name, sizeof name) == ERROR_ACCESS_DENIED);
+            FUZZ_CHECK(RegEnumKeyA(key.handle, 0, name, sizeof name) == refusal);
             return;
         }
         const std::vector<std::string> expected = m_model.subkeyNames(key.path);
@@ -481,12 +502,9 @@ private:
         const LONG result =
             RegQueryInfoKeyA(key.handle, nullptr, nullptr, nullptr, &subkeys, &longestSubkey,
                              nullptr, &values, &longestValueName, &longestData, nullptr, nullptr);
-        if (!key.allows(KEY_QUERY_VALUE)) {
-            FUZZ_CHECK(result == ERROR_ACCESS_DENIED);
+        FUZZ_CHECK(result == refusalOf(key, KEY_QUERY_VALUE));
+        if (result != ERROR_SUCCESS)
             return;
-        }
-        FUZZ_CHECK(result == ERROR_SUCCESS);
-        // A key deleted under its handle reads as an empty one.
         size_t expectedLongestSubkey = 0, expectedLongestName = 0, expectedLongestData = 0;
         const std::vector<std::string> names = m_model.subkeyNames(key.path);
         for (const std::string& name : names)
