@@ -36,6 +36,7 @@ private:
     bool bodyCutShort() const;
     void restartStallTimer();
     void reportOutcome();
+    void logOutcome(bool whole) const;
 
     QNetworkAccessManager manager;
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply;
@@ -43,6 +44,8 @@ private:
     QByteArray received;
     qsizetype handedOut = 0;
     Failure failure = Failure::None;
+    // Ended by the caller, which is no failure worth a log line.
+    bool abortedByCaller = false;
     // The request time-out, counted from the last sign of life of the transfer.
     QTimer stallTimer;
     qint32 timeoutSeconds = 0;
