@@ -119,7 +119,6 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
     received.clear();
     handedOut = 0;
     failure = Failure::None;
-    abortedByCaller = false;
     reply.reset(manager.sendCustomRequest(request, verb.toLatin1(), body));
     connect(reply.get(), &QNetworkReply::metaDataChanged, this,
             &NetworkTransfer::checkAnnouncedSize);
@@ -230,8 +229,6 @@ void NetworkTransfer::reportOutcome() {
 
 // The Qt error and the HTTP status, which the window sums up as a generic text.
 void NetworkTransfer::logOutcome(bool whole) const {
-    if (abortedByCaller)
-        return;
     const std::optional<int> status = httpStatus(*reply);
     const QString statusText =
         status ? QStringLiteral("HTTP status %1").arg(*status) : QStringLiteral("no HTTP status");
@@ -289,7 +286,6 @@ qint32 NetworkTransfer::responseCode() const {
 }
 
 void NetworkTransfer::abort() {
-    abortedByCaller = true;
     stallTimer.stop();
     if (reply && reply->isRunning())
         reply->abort();

@@ -44,8 +44,6 @@ private:
     QByteArray received;
     qsizetype handedOut = 0;
     Failure failure = Failure::None;
-    // Ended by the caller, which is no failure worth a log line.
-    bool abortedByCaller = false;
     // The request time-out, counted from the last sign of life of the transfer.
     QTimer stallTimer;
     qint32 timeoutSeconds = 0;
