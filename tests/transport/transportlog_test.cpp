@@ -2,10 +2,10 @@
 // received: the request holds the password.
 #include "transport/postrequest.h"
 
+#include "tests/support/capturedlog.h"
 #include "tests/support/faultservers.h"
 #include "tests/support/testserver.h"
 
-#include <QLoggingCategory>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -17,40 +17,6 @@ constexpr int Timeout = 30;
 const QByteArray password = "Pw-4be9c1-secret";
 const QByteArray requestBody = "l=demo&p=" + password;
 const QByteArray replyBody = "Reply-body-77d0e2 for demo";
-
-struct LogLine {
-    QtMsgType type;
-    QByteArray category;
-    QByteArray text;
-};
-
-// The Qt log lines of every category while this lives, debug ones included.
-class CapturedLog {
-public:
-    CapturedLog() {
-        sink = &lines;
-        QLoggingCategory::setFilterRules(QStringLiteral("veltrano.*=true"));
-        previousHandler = qInstallMessageHandler(&record);
-    }
-    ~CapturedLog() {
-        qInstallMessageHandler(previousHandler);
-        QLoggingCategory::setFilterRules(QString());
-        sink = nullptr;
-    }
-    CapturedLog(const CapturedLog&) = delete;
-    CapturedLog& operator=(const CapturedLog&) = delete;
-
-    QList<LogLine> lines;
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (sink)
-            sink->append({type, QByteArray(context.category), text.toUtf8()});
-    }
-
-    static inline QList<LogLine>* sink = nullptr;
-    QtMessageHandler previousHandler = nullptr;
-};
 
 // A 127.0.0.1 address where nothing listens: the port was free a moment ago.
 QString refusingUrl() {
@@ -100,18 +66,14 @@ TEST_F(TransportLogTest, aFailureIsLoggedWithItsCauseAndWithoutWhatWasSentOrRece
         CapturedLog log;
         PostRequest(url, requestBody, Timeout, false);
 
-        bool causeLogged = false;
         for (const LogLine& line : log.lines) {
             SCOPED_TRACE(line.text.toStdString());
-            causeLogged = causeLogged ||
-                          (line.type == QtWarningMsg && line.category == "veltrano.transport" &&
-                           line.text.contains(failure.cause));
             EXPECT_FALSE(line.text.contains(password));
             EXPECT_FALSE(line.text.contains(requestBody));
             EXPECT_FALSE(line.text.contains(replyBody.left(17)));
         }
-        EXPECT_TRUE(causeLogged) << "no veltrano.transport warning with \"" << failure.cause
-                                 << "\"";
+        EXPECT_TRUE(warned(log.lines, "veltrano.transport", failure.cause))
+            << "no veltrano.transport warning with \"" << failure.cause << "\"";
     }
 }
 
