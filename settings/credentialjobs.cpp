@@ -26,8 +26,9 @@ void logFailure(const QKeychain::Job& job) {
     if (job.error() == QKeychain::EntryNotFound)
         qCDebug(lcCredentials) << kind << "found no entry";
     else
-        qCWarning(lcCredentials).noquote() << kind << "failed:" << job.errorString()
-                                           << "(QKeychain error" << int(job.error()) << ")";
+        qCWarning(lcCredentials).noquote()
+            << QStringLiteral("%1 failed: %2 (QKeychain error %3)")
+                   .arg(QLatin1String(kind), job.errorString(), QString::number(job.error()));
 }
 
 } // namespace

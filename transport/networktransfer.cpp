@@ -234,8 +234,9 @@ void NetworkTransfer::logOutcome(bool whole) const {
         status ? QStringLiteral("HTTP status %1").arg(*status) : QStringLiteral("no HTTP status");
     if (!whole) {
         qCWarning(lcTransport).noquote()
-            << "Transfer to" << addressOf(*reply) << "failed:" << responseInfo() << "(Qt error"
-            << responseCode() << "," << statusText << ")";
+            << QStringLiteral("Transfer to %1 failed: %2 (Qt error %3, %4)")
+                   .arg(addressOf(*reply), responseInfo(), QString::number(responseCode()),
+                        statusText);
     } else if (*status >= 400) {
         qCWarning(lcTransport).noquote()
             << "The service at" << addressOf(*reply) << "answered with" << statusText;
