@@ -2,6 +2,7 @@
 
 #include "app/displaytext.h"
 #include "app/exportfile.h"
+#include "app/exportlog.h"
 #include "app/mailinglistmodel.h"
 #include "app/outlineshape.h"
 #include "app/picturepanel.h"
@@ -451,6 +452,8 @@ void Form1::saveRecipients(const QByteArray& exportText) {
         return;
     const QString failure = saveExportFile(*path, exportFileBody(exportText));
     if (!failure.isEmpty()) {
+        qCWarning(lcExport).noquote()
+            << "Could not save the recipients to" << *path << "-" << failure;
         prompts.showMessage(QStringLiteral("The recipients could not be saved to \"%1\": %2")
                                 .arg(QDir::toNativeSeparators(*path), failure),
                             UserPrompts::Icon::Warning);

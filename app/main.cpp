@@ -2,6 +2,7 @@
 #include "app/coredumps.h"
 #include "app/form1.h"
 #include "app/identity.h"
+#include "app/settingslog.h"
 #include "app/userprompts.h"
 #include "settings/credentialjobs.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     if (commandLine.request() != CommandLine::Request::OpenWindow)
         return commandLine.answer();
 
+    logSettingsStore();
     QApplication application(argc, argv);
     const CredentialJobsAtExit credentialJobs;
     DialogPrompts prompts;

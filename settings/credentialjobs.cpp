@@ -1,5 +1,7 @@
 #include "settings/credentialjobs.h"
 
+#include "settings/credentiallog.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QList>
@@ -16,12 +18,28 @@ QList<QKeychain::Job*>& unfinishedJobs() {
 
 constexpr std::chrono::seconds exitWait(3);
 
+// A read finds no entry whenever nothing is remembered, which is no failure.
+void logFailure(const QKeychain::Job& job) {
+    if (job.error() == QKeychain::NoError)
+        return;
+    const char* kind = job.metaObject()->className();
+    if (job.error() == QKeychain::EntryNotFound)
+        qCDebug(lcCredentials) << kind << "found no entry";
+    else
+        qCWarning(lcCredentials).noquote()
+            << QStringLiteral("%1 failed: %2 (QKeychain error %3)")
+                   .arg(QLatin1String(kind), job.errorString(), QString::number(job.error()));
+}
+
 } // namespace
 
 void startCredentialJob(QKeychain::Job* job) {
     job->setAutoDelete(true);
     unfinishedJobs().append(job);
-    QObject::connect(job, &QKeychain::Job::finished, [job] { unfinishedJobs().removeOne(job); });
+    QObject::connect(job, &QKeychain::Job::finished, [job] {
+        logFailure(*job);
+        unfinishedJobs().removeOne(job);
+    });
     job->start();
 }
 
@@ -42,5 +60,9 @@ bool finishCredentialJobs(std::chrono::milliseconds timeLimit) {
 }
 
 CredentialJobsAtExit::~CredentialJobsAtExit() {
-    finishCredentialJobs(exitWait);
+    const qsizetype started = unfinishedJobs().size();
+    if (!finishCredentialJobs(exitWait))
+        qCWarning(lcCredentials) << "The keyring did not answer within" << exitWait.count()
+                                 << "s at exit;" << unfinishedJobs().size() << "of" << started
+                                 << "jobs are left unfinished";
 }

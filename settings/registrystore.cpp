@@ -11,6 +11,7 @@
 
 #include "settings/codepage.h"
 #include "settings/settingsaction.h"
+#include "settings/storelog.h"
 
 #include <sqlite3.h>
 
@@ -494,6 +495,21 @@ bool isDamage(const SqliteError& error) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// SQLite's text for the code, and the system's error behind it when there is one.
+std::string describe(const SqliteError& error) {
+    std::string text = sqlite3_errstr(error.code);
+    if (error.systemError != 0)
+        text += std::string(" (") + std::strerror(error.systemError) + ")";
+    return text;
+}
+
+// A store that is not there yet is no failure: it reads as empty until the first write.
+void logReadFailure(const fs::path& file, const SqliteError& error) {
+    std::error_code ignored;
+    if ((error.code & 0xFF) != SQLITE_CANTOPEN || fs::exists(file, ignored))
+        storeLog("Could not read the settings store " + file.string() + ": " + describe(error));
+}
+
 bool isPermissionError(int systemError) {
     return systemError == EACCES || systemError == EPERM || systemError == EROFS;
 }
@@ -569,6 +585,8 @@ void setDamagedStoreAside(const fs::path& file, FileId damaged) {
     asideJournal += "-journal";
     fs::rename(file, aside, ignored);
     fs::rename(journal, asideJournal, ignored);
+    storeLog("The settings store " + file.string() + " is damaged; set aside as " + aside.string() +
+             " and started afresh");
 }
 
 // Creates the folder and its missing parents for the owner only, as the XDG rules ask for
@@ -654,7 +672,8 @@ Result readKey(const KeyAddress& key, Result fallback, Read read) {
         Result result = read(store, *id);
         store.commit();
         return result;
-    } catch (const SqliteError&) {
+    } catch (const SqliteError& failure) {
+        logReadFailure(*file, failure);
         return fallback;
     }
 }
@@ -697,6 +716,7 @@ LONG writeStore(WhenAbsent whenAbsent, const std::function<LONG(Store&)>& write)
             store.commit();
         return result;
     } catch (const SqliteError& failure) {
+        storeLog("Could not write the settings store " + file->string() + ": " + describe(failure));
         if (isDamage(failure) && opened)
             setDamagedStoreAside(*file, *opened);
         return writeErrorCode(failure);

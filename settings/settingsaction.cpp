@@ -1,5 +1,7 @@
 #include "settings/settingsaction.h"
 
+#include "settings/storelog.h"
+
 #include <thread>
 
 namespace {
@@ -22,8 +24,15 @@ SettingsAction::~SettingsAction() {
 
 bool SettingsAction::waitForLock() {
     SettingsAction* action = currentAction;
-    if (!action || action->m_left <= std::chrono::steady_clock::duration::zero())
+    if (!action)
         return false;
+    if (action->m_left <= std::chrono::steady_clock::duration::zero()) {
+        if (!action->m_gaveUp)
+            storeLog("Another process held the settings store longer than this action may wait; "
+                     "gave up waiting for its lock");
+        action->m_gaveUp = true;
+        return false;
+    }
     // A process that writes in a loop frees the store only for a fraction of a millisecond between
     // its writes; naps this short catch those gaps, so writers take turns. What a nap really took,
     // oversleeping on a busy machine included, counts against the allowance.

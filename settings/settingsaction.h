@@ -26,4 +26,6 @@ public:
 private:
     std::chrono::steady_clock::duration m_left;
     bool m_joined;
+    // Said once in the log, however many calls of the action meet the held store afterwards.
+    bool m_gaveUp = false;
 };

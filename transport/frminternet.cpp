@@ -1,6 +1,7 @@
 #include "transport/frminternet.h"
 
 #include "transport/networktransfer.h"
+#include "transport/transportlog.h"
 
 #include <QCoreApplication>
 
@@ -36,6 +37,7 @@ void frmInternet::setReplyLimit(qint64 bytes) {
 
 void frmInternet::Query(const QString& URL, const QByteArray& Query, int Timeout, bool NoErrors) {
     const int timeout = std::max(Timeout, 0);
+    timeoutSeconds = timeout;
     bDone = false;
     bQuiet = NoErrors;
     sResponse.clear();
@@ -71,6 +73,8 @@ void frmInternet::onInet1Progress(qint64 received, qint64 total) {
 
 void frmInternet::onTimer1Expired() {
     Timer1.stop();
+    qCWarning(lcTransport) << "No answer within the time-out of" << timeoutSeconds
+                           << "s and its grace; the request is given up";
     sResponse = QByteArrayLiteral("Timeout");
     markDone();
 }

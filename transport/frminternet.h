@@ -59,5 +59,6 @@ private:
     bool bDone = false;
     bool bQuiet = false;
     bool bAborted = false;
+    int timeoutSeconds = 0;
     qint64 replyLimit = TransferComponent::DefaultMaximumBodySize;
 };

@@ -1,9 +1,11 @@
 #include "transport/networktransfer.h"
 
 #include "transport/largebuffer.h"
+#include "transport/transportlog.h"
 
 #include <QNetworkProxyFactory>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -74,6 +76,18 @@ void addHeaders(QNetworkRequest& request, const QString& headers) {
     }
 }
 
+// Where the request went, without anything a URL might carry besides the address.
+QString addressOf(const QNetworkReply& reply) {
+    return reply.url().toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery |
+                                       QUrl::RemoveFragment);
+}
+
+void logTlsErrors(const QNetworkReply& reply, const QList<QSslError>& errors) {
+    for (const QSslError& error : errors)
+        qCWarning(lcTransport).noquote()
+            << "TLS error with" << addressOf(reply) << "-" << error.errorString();
+}
+
 } // namespace
 
 NetworkTransfer::NetworkTransfer(QObject* parent)
@@ -110,6 +124,9 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
             &NetworkTransfer::checkAnnouncedSize);
     connect(reply.get(), &QNetworkReply::readyRead, this, &NetworkTransfer::takeArrivedData);
     connect(reply.get(), &QNetworkReply::uploadProgress, this, &NetworkTransfer::restartStallTimer);
+    connect(
+        reply.get(), &QNetworkReply::sslErrors, this,
+        [reply = reply.get()](const QList<QSslError>& errors) { logTlsErrors(*reply, errors); });
     // Queued, because some failures finish the reply inside sendCustomRequest() or abort().
     connect(reply.get(), &QNetworkReply::finished, this, &NetworkTransfer::reportOutcome,
             Qt::QueuedConnection);
@@ -206,7 +223,24 @@ void NetworkTransfer::reportOutcome() {
         failure = Failure::CutShort;
         whole = false;
     }
+    logOutcome(whole);
     emit stateChanged(whole ? StateResponseCompleted : StateError);
+}
+
+// The Qt error and the HTTP status, which the window sums up as a generic text.
+void NetworkTransfer::logOutcome(bool whole) const {
+    const std::optional<int> status = httpStatus(*reply);
+    const QString statusText =
+        status ? QStringLiteral("HTTP status %1").arg(*status) : QStringLiteral("no HTTP status");
+    if (!whole) {
+        qCWarning(lcTransport).noquote()
+            << QStringLiteral("Transfer to %1 failed: %2 (Qt error %3, %4)")
+                   .arg(addressOf(*reply), responseInfo(), QString::number(responseCode()),
+                        statusText);
+    } else if (*status >= 400) {
+        qCWarning(lcTransport).noquote()
+            << "The service at" << addressOf(*reply) << "answered with" << statusText;
+    }
 }
 
 QByteArray NetworkTransfer::getChunk(int maxSize) {

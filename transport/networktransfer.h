@@ -36,6 +36,7 @@ private:
     bool bodyCutShort() const;
     void restartStallTimer();
     void reportOutcome();
+    void logOutcome(bool whole) const;
 
     QNetworkAccessManager manager;
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply;

@@ -1,6 +1,7 @@
 #include "settings/credentialstore.h"
 #include "settings/usersettings.h"
 #include "tests/settings/storeholder.h"
+#include "tests/support/capturedlog.h"
 #include "tests/support/settledcredentials.h"
 #include "tests/support/stoppedkeyring.h"
 
@@ -148,7 +149,11 @@ TEST_F(CredentialStoreAnsweringLateTest,
     StoppedKeyring keyring;
     forgetCredentials();
     EXPECT_EQ(GetUserSetting(kApp, kSection, "Login"), "") << "the user name is forgotten at once";
-    { const CredentialJobsAtExit exitWait; }
+    {
+        CapturedLog log;
+        { const CredentialJobsAtExit exitWait; }
+        EXPECT_TRUE(warned(log.lines, "veltrano.credentials", "did not answer"));
+    }
     keyring.resume();
     finishCredentialJobsOrThrow();
 
@@ -179,6 +184,7 @@ TEST(CredentialStoreWithoutSessionBus, passwordIsNotRememberedAndNothingIsStored
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     const QByteArray password = "no-bus-Secret-1";
 
+    CapturedLog log;
     rememberCredentials("carol", password);
     const RememberedCredentials remembered = settledRememberedCredentials();
     EXPECT_EQ(remembered.userName, "carol");
@@ -193,6 +199,13 @@ TEST(CredentialStoreWithoutSessionBus, passwordIsNotRememberedAndNothingIsStored
 
     EXPECT_EQ(filesHolding(password), QStringList());
     EXPECT_EQ(filesHolding(QByteArray::fromStdString(legacy)), QStringList());
+    EXPECT_TRUE(warned(log.lines, "veltrano.credentials", "WritePasswordJob failed"))
+        << "the keyring's failure is logged";
+    for (const LogLine& line : log.lines) {
+        EXPECT_FALSE(line.text.contains(password)) << line.text.toStdString();
+        EXPECT_FALSE(line.text.contains(QByteArray::fromStdString(legacy)))
+            << line.text.toStdString();
+    }
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 // on each side.
 
 #include "settings/settingsaction.h"
+#include "settings/storelog.h"
 #include "settings/winreg.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -1239,6 +1241,56 @@ TEST_F(StoreFileTest, aCallOutsideAnyActionGivesUpOnAHeldStoreByItself) {
     EXPECT_EQ(readValue("kept").data, bytesOf("as before")) << "a writer's lock lets reads through";
     EXPECT_TRUE(holder.letGo()) << "the call gave up while the store was held";
     EXPECT_EQ(writeText("kept", "changed"), ERROR_SUCCESS);
+}
+
+// The messages the store reports while this lives.
+class StoreLogCapture {
+public:
+    StoreLogCapture() {
+        sink = &messages;
+        setStoreLogHook([](const char* message) { sink->push_back(message); });
+    }
+    ~StoreLogCapture() {
+        setStoreLogHook(nullptr);
+        sink = nullptr;
+    }
+    StoreLogCapture(const StoreLogCapture&) = delete;
+    StoreLogCapture& operator=(const StoreLogCapture&) = delete;
+
+    std::vector<std::string> messages;
+
+private:
+    static inline std::vector<std::string>* sink = nullptr;
+};
+
+size_t countContaining(const std::vector<std::string>& messages, std::string_view part) {
+    return size_t(std::count_if(messages.begin(), messages.end(), [part](const std::string& m) {
+        return m.find(part) != std::string::npos;
+    }));
+}
+
+TEST_F(StoreFileTest, aLockGivenUpAndADamagedStoreSetAsideAreReported) {
+    ASSERT_EQ(writeText("kept", "as before"), ERROR_SUCCESS);
+    StoreLogCapture log;
+    {
+        StoreHolder holder(store(), "BEGIN EXCLUSIVE");
+        ASSERT_TRUE(holder.holding());
+        const SettingsAction action(std::chrono::milliseconds(50));
+        for (int call = 0; call < 3; ++call)
+            EXPECT_NE(writeText("kept", "changed"), ERROR_SUCCESS);
+        EXPECT_TRUE(holder.letGo());
+    }
+    EXPECT_EQ(countContaining(log.messages, "gave up waiting for its lock"), 1u)
+        << "once for the action, however many of its calls gave up";
+
+    replaceFile(store(), std::string(fileContents(store()).size(), '\x5A'));
+    EXPECT_EQ(writeText("new", "after"), ERROR_BADDB);
+    const std::vector<fs::path> aside = setAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(countContaining(log.messages, "is damaged; set aside as " + aside.front().string()),
+              1u);
+    for (const std::string& message : log.messages)
+        EXPECT_EQ(message.find("as before"), std::string::npos) << "no value in the log";
 }
 
 // Leaves a store that claims its schema but has lost its tables.

@@ -1,0 +1,3 @@
+#include "settings/credentiallog.h"
+
+Q_LOGGING_CATEGORY(lcCredentials, "veltrano.credentials")

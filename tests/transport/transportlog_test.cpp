@@ -1,0 +1,80 @@
+// A failed transfer leaves its real cause in the log, and no log line carries what was sent or
+// received: the request holds the password.
+#include "transport/postrequest.h"
+
+#include "tests/support/capturedlog.h"
+#include "tests/support/faultservers.h"
+#include "tests/support/testserver.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int Timeout = 30;
+const QByteArray password = "Pw-4be9c1-secret";
+const QByteArray requestBody = "l=demo&p=" + password;
+const QByteArray replyBody = "Reply-body-77d0e2 for demo";
+
+// A 127.0.0.1 address where nothing listens: the port was free a moment ago.
+QString refusingUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/api/listmailings.php").arg(port);
+}
+
+class TransportLogTest : public ::testing::Test {
+public:
+    TestServer server;
+    UntrustedTlsServer untrustedTls;
+};
+
+struct LoggedFailure {
+    const char* name;
+    // Scripts the fault and gives the address to post to.
+    std::function<QString(TransportLogTest&)> prepare;
+    const char* cause;
+};
+
+const LoggedFailure loggedFailures[] = {
+    {"refused connection", [](TransportLogTest&) { return refusingUrl(); }, "Connection refused"},
+    {"untrusted certificate",
+     [](TransportLogTest& test) { return test.untrustedTls.url("api/listmailings.php"); },
+     "TLS error"},
+    {"server error status",
+     [](TransportLogTest& test) {
+         test.server.answer("/api/listmailings.php", replyBody, 500);
+         return test.server.url("api/listmailings.php");
+     },
+     "HTTP status 500"},
+    {"connection closed mid body",
+     [](TransportLogTest& test) {
+         test.server.closeMidBody("/api/listmailings.php", replyBody);
+         return test.server.url("api/listmailings.php");
+     },
+     "failed"},
+};
+
+TEST_F(TransportLogTest, aFailureIsLoggedWithItsCauseAndWithoutWhatWasSentOrReceived) {
+    for (const LoggedFailure& failure : loggedFailures) {
+        SCOPED_TRACE(failure.name);
+        const QString url = failure.prepare(*this);
+        CapturedLog log;
+        PostRequest(url, requestBody, Timeout, false);
+
+        for (const LogLine& line : log.lines) {
+            SCOPED_TRACE(line.text.toStdString());
+            EXPECT_FALSE(line.text.contains(password));
+            EXPECT_FALSE(line.text.contains(requestBody));
+            EXPECT_FALSE(line.text.contains(replyBody.left(17)));
+        }
+        EXPECT_TRUE(warned(log.lines, "veltrano.transport", failure.cause))
+            << "no veltrano.transport warning with \"" << failure.cause << "\"";
+    }
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#include "transport/transportlog.h"
+
+Q_LOGGING_CATEGORY(lcTransport, "veltrano.transport")
