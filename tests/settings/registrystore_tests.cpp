@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,6 @@
 #ifndef _WIN32
 #include <sqlite3.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -493,6 +493,10 @@ TEST(RegistryConnect, theLocalMachineIsTheRootItselfAndRemoteOnesAreUnreachable)
               ERROR_BAD_NETPATH);
 }
 
+// Writers that contend on purpose: what counts is that nothing is lost, so each waits for the
+// store as long as it takes instead of a user action's few seconds.
+constexpr std::chrono::minutes patientWriter{1};
+
 TEST_F(RegistryTest, handlesCanBeUsedFromSeveralThreadsAtOnce) {
     constexpr int threadCount = 4;
     constexpr int valuesPerThread = 25;
@@ -500,6 +504,7 @@ TEST_F(RegistryTest, handlesCanBeUsedFromSeveralThreadsAtOnce) {
     std::vector<std::thread> threads;
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&, t] {
+            const SettingsAction patient(patientWriter);
             for (int i = 0; i < valuesPerThread; ++i) {
                 HKEY key = nullptr;
                 const std::string name = std::to_string(t) + "-" + std::to_string(i);
@@ -1010,6 +1015,7 @@ TEST_F(StoreFileTest, twoProcessesWritingAtOnceLoseNothing) {
             char ignored;
             if (read(start[0], &ignored, 1) < 0)
                 return false;
+            const SettingsAction patient(patientWriter);
             for (int i = 0; i < valuesPerProcess; ++i) {
                 const std::string name = valueName(process, i);
                 if (writeText(name.c_str(), name) != ERROR_SUCCESS)
