@@ -50,11 +50,15 @@ const std::vector<Mailing>& mailings() {
 }
 
 // Every line of a reply ends with CR LF, as the real service writes them.
-void answer(httplib::Response& response, const std::vector<std::string>& lines) {
+std::string replyBody(const std::vector<std::string>& lines) {
     std::string body;
     for (const std::string& line : lines)
         body += line + "\r\n";
-    response.set_content(body, "text/plain; charset=utf-8");
+    return body;
+}
+
+void answer(httplib::Response& response, const std::vector<std::string>& lines) {
+    response.set_content(replyBody(lines), "text/plain; charset=utf-8");
 }
 
 bool hasDemoCredentials(const httplib::Request& request) {
@@ -70,10 +74,7 @@ void listMailings(const httplib::Request& request, httplib::Response& response) 
         answerSignInFailure(response);
         return;
     }
-    std::vector<std::string> lines = {"00", std::to_string(mailings().size())};
-    for (const Mailing& mailing : mailings())
-        lines.push_back(mailing.code + "|" + mailing.name);
-    answer(response, lines);
+    response.set_content(mailingListReply(), "text/plain; charset=utf-8");
 }
 
 void mailingRecipients(const httplib::Request& request, httplib::Response& response) {
@@ -96,6 +97,13 @@ void mailingRecipients(const httplib::Request& request, httplib::Response& respo
 }
 
 } // namespace
+
+std::string mailingListReply() {
+    std::vector<std::string> lines = {"00", std::to_string(mailings().size())};
+    for (const Mailing& mailing : mailings())
+        lines.push_back(mailing.code + "|" + mailing.name);
+    return replyBody(lines);
+}
 
 void addRoutes(httplib::Server& server) {
     server.Get("/", [](const httplib::Request&, httplib::Response& response) {

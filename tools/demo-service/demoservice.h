@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <string>
 #include <thread>
 
 namespace httplib {
@@ -12,6 +13,9 @@ namespace DemoService {
 // The demo account.
 inline constexpr char demoUser[] = "demo";
 inline constexpr char demoPassword[] = "veltrano";
+
+// The mailing list the demo account signs in to, as the service sends it.
+std::string mailingListReply();
 
 // Serves "/" and the two service endpoints under "/api/" from a small built-in data set.
 void addRoutes(httplib::Server& server);

@@ -2,12 +2,14 @@
 // documentation: <folder>/login<suffix>.png and <folder>/mailings<suffix>.png. The scale comes from
 // the environment (QT_SCALE_FACTOR).
 #include "app/form1.h"
+#include "app/mailinglistmodel.h"
 #include "app/userprompts.h"
+#include "service/mailingtable.h"
+#include "tools/demo-service/demoservice.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
-#include <QStringListModel>
 #include <cstdio>
 
 namespace {
@@ -29,14 +31,11 @@ bool save(Form1& window, const QString& path) {
 void showSignedIn(Form1& window) {
     control<QWidget>(window, "picLogin").hide();
     control<QWidget>(window, "picMailings").show();
-    // The window's own rows come from a sign-in; these stand in for them.
+    // The rows the demo service gives its account, as a sign-in would show them.
     auto& list = control<QListView>(window, "lstMailingCodes");
-    auto* rows = new QStringListModel(
-        {QStringLiteral("Spring newsletter"), QStringLiteral("Summer sale announcement"),
-         QStringLiteral("Product update: version 4"), QStringLiteral("Webinar invitation"),
-         QStringLiteral("Customer survey")},
-        &list);
-    list.setModel(rows);
+    auto* rows = qobject_cast<MailingListModel*>(list.model());
+    rows->setTable(VeltranoService::parseMailingTable(
+        QByteArray::fromStdString(DemoService::mailingListReply())));
     list.setCurrentIndex(rows->index(1));
     window.EnableButton(control<PictureButton>(window, "cmdDownload"), -1);
 }
