@@ -1,5 +1,6 @@
 #include "tests/support/faultservers.h"
 
+#include <QTcpServer>
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -151,4 +152,12 @@ QString UntrustedTlsServer::url(const QString& path) const {
 
 int UntrustedTlsServer::requests() const {
     return impl->requests;
+}
+
+QString refusingUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/api/listmailings.php").arg(port);
 }

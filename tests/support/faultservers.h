@@ -10,6 +10,9 @@
 // Servers on 127.0.0.1 that fail in ways the scriptable TestServer cannot.
 
 // Reads each request's head on its own socket and answers it as a subclass says, byte for byte.
+// A 127.0.0.1 address where nothing listens: the port was free a moment ago.
+QString refusingUrl();
+
 class RawServer {
 public:
     RawServer(const RawServer&) = delete;

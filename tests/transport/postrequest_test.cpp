@@ -1,9 +1,9 @@
 #include "transport/postrequest.h"
 
+#include "tests/support/faultservers.h"
 #include "tests/support/testserver.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -22,15 +22,6 @@ QByteArray everyByteValue(int repeats) {
             bytes.append(char(value));
     }
     return bytes;
-}
-
-// A 127.0.0.1 address where nothing listens: the port was free a moment ago.
-QString refusingUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/api/listmailings.php").arg(port);
 }
 
 class PostRequestTest : public ::testing::Test {

@@ -6,7 +6,6 @@
 #include "tests/support/faultservers.h"
 #include "tests/support/testserver.h"
 
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,15 +16,6 @@ constexpr int Timeout = 30;
 const QByteArray password = "Pw-4be9c1-secret";
 const QByteArray requestBody = "l=demo&p=" + password;
 const QByteArray replyBody = "Reply-body-77d0e2 for demo";
-
-// A 127.0.0.1 address where nothing listens: the port was free a moment ago.
-QString refusingUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/api/listmailings.php").arg(port);
-}
 
 class TransportLogTest : public ::testing::Test {
 public:
