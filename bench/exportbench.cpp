@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
 
     QElapsedTimer step;
     step.start();
-    const QByteArray reply = PostRequest(QString::fromUtf8(url), body, requestTimeoutSeconds, true);
+    QByteArray reply = PostRequest(QString::fromUtf8(url), body, requestTimeoutSeconds, true);
     const qint64 requestNs = step.nsecsElapsed();
-    const QByteArray exportText = recipientExportText(reply);
+    // As the Download click makes it: in the reply's buffer, which a failure leaves as it was.
+    const QByteArray exportText = recipientExportText(std::move(reply));
     const qint64 exportTextNs = step.nsecsElapsed() - requestNs;
     if (exportText.isEmpty()) {
         std::fprintf(stderr, "bench-export: the service failed: %.200s\n", reply.constData());
