@@ -108,6 +108,15 @@ measure() {
 
 megabytes() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
+# fixed DECIMALS VALUE: VALUE to that many places, for showing; "?" when it is missing.
+fixed() {
+    if is_number "$2"; then
+        printf "%.$1f" "$2"
+    else
+        printf '?'
+    fi
+}
+
 # --- export against curl, and curl with the same guarantee ---------------------------------------
 
 export_section() {
@@ -226,8 +235,8 @@ transfers_section() {
         figure sent_mb "$out" && sent=$value
         figure longest_pause_ms "$out" && pause=$value
         figure peak_memory_mb "$out" && memory=$value
-        echo "endless reply of up to 1.5 GiB: $sent MB sent when it ended, longest pause $pause ms," \
-            "peak memory $memory MB"
+        echo "endless reply of up to 1.5 GiB: $(fixed 0 "$sent") MB sent when it ended, longest" \
+            "pause $pause ms, peak memory $(fixed 0 "$memory") MB"
         goal "endless reply peak memory MB" "$memory" 1300
         goal "endless reply longest pause ms" "$pause" 100
         goal "endless reply sent MB when it ended" "$sent" 1100
@@ -239,7 +248,7 @@ transfers_section() {
         missed+=("endless reply with memory capped did not end with a message")
     fi
     if run bench-slowlink && figure seconds "$out"; then
-        echo "30 MB at 1 MB/s with the 30 s time-out: whole after $value s"
+        echo "30 MB at 1 MB/s with the 30 s time-out: whole after $(fixed 1 "$value") s"
     fi
     if run bench-watchdog; then
         local case
@@ -267,8 +276,9 @@ large_replies_section() {
         figure pause_cpu_ms "$out" && cpu=$value
         figure peak_mb "$out" && peak=$value
         figure memory_goal_mb "$out" && memory_goal=$value
-        echo "large reply $case ($reply MB, $rows rows): longest pause $pause ms ($cpu ms of CPU," \
-            "during $(note during "$out")), peak memory $peak MB (goal $memory_goal MB)"
+        echo "large reply $case ($(fixed 1 "$reply") MB, $rows rows): longest pause $pause ms" \
+            "($(fixed 0 "$cpu") ms of CPU, during $(note during "$out")), peak memory" \
+            "$(fixed 0 "$peak") MB (goal $(fixed 0 "$memory_goal") MB)"
         goal "large reply $case pause ms" "$pause" 1000
         goal "large reply $case peak memory MB" "$peak" "$memory_goal"
     done
