@@ -404,12 +404,13 @@ bool Form1::LoadMailings() {
 }
 
 QByteArray Form1::GetRecipients(QByteArray code, RecipientList type) {
-    const std::optional<QByteArray> reply = post(
+    std::optional<QByteArray> reply = post(
         mailingRecipientsUrl(serviceBaseAddress),
         mailingRecipientsBody(trimmedText(*txtUsername), trimmedText(*txtPassword), code, type));
     if (!reply)
         return {};
-    QByteArray exportText = recipientExportText(*reply);
+    // Made in the reply's buffer; a reply that is no success is left for the message.
+    QByteArray exportText = recipientExportText(std::move(*reply));
     if (exportText.isEmpty())
         ShowServerError(*reply);
     return exportText;

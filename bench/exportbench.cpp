@@ -1,8 +1,10 @@
 // bench-export BASE COUNT FILE: what a Download click does, without its dialogs. Asks the service
 // at BASE (ending with "/api/") for the COUNT recipients of the bench server, makes the export text
-// and writes FILE, then says how long each step took. Exits with 1, saying why, when the service
-// fails or the file cannot be written.
+// and writes FILE, then prints the figures recipients (as saved) and the seconds of each step:
+// request_s, export_text_s and file_s. Exits with 1, saying why, when the service fails or the file
+// cannot be written.
 #include "app/exportfile.h"
+#include "bench/figures.h"
 #include "service/protocol.h"
 #include "service/recipientexport.h"
 #include "transport/postrequest.h"
@@ -28,9 +30,10 @@ int main(int argc, char** argv) {
 
     QElapsedTimer step;
     step.start();
-    const QByteArray reply = PostRequest(QString::fromUtf8(url), body, requestTimeoutSeconds, true);
+    QByteArray reply = PostRequest(QString::fromUtf8(url), body, requestTimeoutSeconds, true);
     const qint64 requestNs = step.nsecsElapsed();
-    const QByteArray exportText = recipientExportText(reply);
+    // As the Download click makes it: in the reply's buffer, which a failure leaves as it was.
+    const QByteArray exportText = recipientExportText(std::move(reply));
     const qint64 exportTextNs = step.nsecsElapsed() - requestNs;
     if (exportText.isEmpty()) {
         std::fprintf(stderr, "bench-export: the service failed: %.200s\n", reply.constData());
@@ -43,7 +46,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench-export: %s\n", qPrintable(failure));
         return 1;
     }
-    std::printf("%lld recipients were saved; request %.4f s, export text %.4f s, file %.4f s\n",
-                saved, requestNs / 1e9, exportTextNs / 1e9, fileNs / 1e9);
+    printCount("recipients", saved);
+    printFigure("request_s", requestNs / 1e9);
+    printFigure("export_text_s", exportTextNs / 1e9);
+    printFigure("file_s", fileNs / 1e9);
     return 0;
 }

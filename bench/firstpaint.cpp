@@ -1,9 +1,13 @@
 #include "bench/firstpaint.h"
 
+#include "bench/figures.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 namespace {
 
@@ -13,8 +17,8 @@ class FirstPaintWatcher : public QObject {
 public:
     FirstPaintWatcher(QWidget& widget, std::function<void()> then)
         : QObject(&widget)
-        , widget(widget)
-        , then(std::move(then)) {
+        , m_widget(widget)
+        , m_then(std::move(then)) {
         QApplication::instance()->installEventFilter(this);
     }
 
@@ -25,7 +29,7 @@ protected:
             // A 0 ms timer fires once the painting under way and the events queued before it
             // are handled.
             QTimer::singleShot(0, this, [this] {
-                then();
+                m_then();
                 deleteLater();
             });
         }
@@ -34,12 +38,12 @@ protected:
 
 private:
     bool isInWidget(QObject* object) const {
-        return object == &widget ||
-               (object->isWidgetType() && widget.isAncestorOf(static_cast<QWidget*>(object)));
+        return object == &m_widget ||
+               (object->isWidgetType() && m_widget.isAncestorOf(static_cast<QWidget*>(object)));
     }
 
-    QWidget& widget;
-    std::function<void()> then;
+    QWidget& m_widget;
+    std::function<void()> m_then;
 };
 
 } // namespace
@@ -49,5 +53,10 @@ void afterFirstPaint(QWidget& widget, std::function<void()> then) {
 }
 
 void quitAfterFirstPaint(QWidget& widget) {
-    afterFirstPaint(widget, [] { QCoreApplication::quit(); });
+    afterFirstPaint(widget, [] {
+        const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+        printCount("idle_at_us",
+                   std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count());
+        QCoreApplication::quit();
+    });
 }

@@ -9,5 +9,6 @@ class QWidget;
 // it.
 void afterFirstPaint(QWidget& widget, std::function<void()> then);
 
-// Ends the application's event loop at that moment.
+// Ends the application's event loop at that moment, and prints it as the figure idle_at_us: the
+// system clock's microseconds, to compare with the moment the program was started.
 void quitAfterFirstPaint(QWidget& widget);

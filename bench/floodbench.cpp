@@ -1,6 +1,7 @@
 // bench-flood: a reply that never ends, as fast as loopback carries it, up to 1.5 GiB. Prints how
-// much had been sent when PostRequest gave up, its reply, the longest pause of the event loop and
-// the peak memory of the process, as one line of "name value" pairs.
+// much had been sent when PostRequest gave up, whether it ended with a message, the longest pause
+// of the event loop and the peak memory of the process, as figures.
+#include "bench/figures.h"
 #include "bench/pausemeter.h"
 #include "tests/support/testserver.h"
 #include "transport/postrequest.h"
@@ -24,9 +25,9 @@ double peakMemoryMb() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    constexpr qint64 floodBytes = qint64(3) << 29;
+    constexpr qint64 kFloodBytes = qint64(3) << 29;
     TestServer server;
-    server.flood("/api/getmailingrecipients.php", floodBytes);
+    server.flood("/api/getmailingrecipients.php", kFloodBytes);
 
     const qint64 idlePause = idleLongestPauseMs(3000);
     const PauseMeter pauses;
@@ -38,10 +39,13 @@ int main(int argc, char** argv) {
     const qint64 longestPause = pauses.longestPauseMs();
 
     const bool endedWithMessage = reply.startsWith("ALERT=");
-    std::printf("flood sent_mb %.1f bound_mb %.1f seconds %.2f message %d longest_pause_ms %lld "
-                "idle_pause_ms %lld peak_memory_mb %.1f\n",
-                server.floodedBytes() / 1048576.0, double(1 << 30) / 1048576.0, seconds,
-                int(endedWithMessage), longestPause, idlePause, peakMemoryMb());
+    printFigure("sent_mb", server.floodedBytes() / 1048576.0);
+    printFigure("bound_mb", double(1 << 30) / 1048576.0);
+    printFigure("seconds", seconds);
+    printCount("message", endedWithMessage);
+    printCount("longest_pause_ms", longestPause);
+    printCount("idle_pause_ms", idlePause);
+    printFigure("peak_memory_mb", peakMemoryMb());
     std::fprintf(stderr, "bench-flood: reply %.120s\n", reply.constData());
     return endedWithMessage ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // bench-large-reply CASE: signs in through the window with real dialogs against a server that
-// sends one large reply, then pages through what the window shows. Prints one line of "name value"
-// pairs: the reply's size, the window's longest pause between two events and the process's peak
-// memory, both with their goals. CASE is one of:
+// sends one large reply, then pages through what the window shows. Prints as figures the reply's
+// size (reply_mb), the rows shown, the window's longest pause between two events (pause_ms, and
+// pause_cpu_ms of it on the processor) and the process's peak memory (peak_mb) with its goal
+// (memory_goal_mb), and the step of the longest pause as the note "during". CASE is one of:
 //   crs          "00", "1e300" and 10,000,000 bare CRs: ten million empty rows
 //   long-name    one mailing whose name is 10 MB
 //   long-message a failed sign-in whose message is 10 MB
@@ -9,6 +10,8 @@
 // The server runs in a child process, so its memory stays out of the figures.
 #include "app/form1.h"
 #include "app/userprompts.h"
+#include "bench/figures.h"
+#include "bench/privatesession.h"
 #include "tests/support/testserver.h"
 
 #include <QAbstractButton>
@@ -33,15 +36,15 @@
 
 namespace {
 
-constexpr int tenMegabytes = 10 * 1000 * 1000;
+constexpr int kTenMegabytes = 10 * 1000 * 1000;
 
 QByteArray replyFor(const std::string& name) {
     if (name == "crs")
-        return "00\r1e300\r" + QByteArray(tenMegabytes, '\r');
+        return "00\r1e300\r" + QByteArray(kTenMegabytes, '\r');
     if (name == "long-name")
-        return "00\r\n1\r\nC1|" + QByteArray(tenMegabytes, 'n') + "\r\n";
+        return "00\r\n1\r\nC1|" + QByteArray(kTenMegabytes, 'n') + "\r\n";
     if (name == "long-message")
-        return "1\r\n" + QByteArray(tenMegabytes, 'm') + "\r\n";
+        return "1\r\n" + QByteArray(kTenMegabytes, 'm') + "\r\n";
     if (name == "mailings") {
         constexpr int count = 1'000'000;
         QByteArray reply = "00\r\n" + QByteArray::number(count);
@@ -96,41 +99,41 @@ double threadCpuMilliseconds() {
 class PauseMeter {
 public:
     PauseMeter() {
-        ticks.setInterval(5);
-        QObject::connect(&ticks, &QTimer::timeout, [this] {
-            const qint64 pause = sinceTick.restart();
+        m_ticks.setInterval(5);
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] {
+            const qint64 pause = m_sinceTick.restart();
             const double cpu = threadCpuMilliseconds();
-            if (pause > longest) {
-                longest = pause;
-                longestCpu = cpu - cpuAtTick;
-                longestStep = firstStepSinceTick ? firstStepSinceTick : step;
+            if (pause > m_longest) {
+                m_longest = pause;
+                m_longestCpu = cpu - m_cpuAtTick;
+                m_longestStep = m_firstStepSinceTick ? m_firstStepSinceTick : m_step;
             }
-            firstStepSinceTick = nullptr;
-            cpuAtTick = cpu;
+            m_firstStepSinceTick = nullptr;
+            m_cpuAtTick = cpu;
         });
-        sinceTick.start();
-        ticks.start();
+        m_sinceTick.start();
+        m_ticks.start();
     }
     // A pause belongs to the first step that started during it, or else to the one running.
     void startStep(const char* name) {
-        step = name;
-        if (!firstStepSinceTick)
-            firstStepSinceTick = name;
+        m_step = name;
+        if (!m_firstStepSinceTick)
+            m_firstStepSinceTick = name;
     }
-    qint64 longestMilliseconds() const { return longest; }
+    qint64 longestMilliseconds() const { return m_longest; }
     // The processor time the window thread spent in that pause: what it costs on an idle machine.
-    double longestCpuMilliseconds() const { return longestCpu; }
-    const char* stepOfLongest() const { return longestStep; }
+    double longestCpuMilliseconds() const { return m_longestCpu; }
+    const char* stepOfLongest() const { return m_longestStep; }
 
 private:
-    QTimer ticks;
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    double longestCpu = 0;
-    double cpuAtTick = threadCpuMilliseconds();
-    const char* step = "start";
-    const char* longestStep = "start";
-    const char* firstStepSinceTick = nullptr;
+    QTimer m_ticks;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+    double m_longestCpu = 0;
+    double m_cpuAtTick = threadCpuMilliseconds();
+    const char* m_step = "start";
+    const char* m_longestStep = "start";
+    const char* m_firstStepSinceTick = nullptr;
 };
 
 // What a user does with the list once it shows: repaints, the ends of the list, a row by
@@ -187,6 +190,8 @@ void answerMessageBoxes(QApplication& application) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!runsInPrivateSession("bench-large-reply"))
+        return 1;
     const std::string name = argc == 2 ? argv[1] : "";
     QByteArray reply = replyFor(name);
     if (reply.isEmpty()) {
@@ -227,12 +232,13 @@ int main(int argc, char** argv) {
     done.exec();
 
     const double peak = peakMegabytes();
-    std::printf("case %s reply_mb %.1f rows %d pause_ms %lld pause_cpu_ms %.0f during %s "
-                "peak_mb %.0f memory_goal_mb %.0f\n",
-                name.c_str(), replyMegabytes, list->model()->rowCount(),
-                static_cast<long long>(pauses.longestMilliseconds()),
-                pauses.longestCpuMilliseconds(), pauses.stepOfLongest(), peak,
-                20 * replyMegabytes + 100);
+    printFigure("reply_mb", replyMegabytes);
+    printCount("rows", list->model()->rowCount());
+    printCount("pause_ms", pauses.longestMilliseconds());
+    printFigure("pause_cpu_ms", pauses.longestCpuMilliseconds());
+    printNote("during", pauses.stepOfLongest());
+    printFigure("peak_mb", peak);
+    printFigure("memory_goal_mb", 20 * replyMegabytes + 100);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
     return 0;

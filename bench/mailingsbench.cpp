@@ -1,9 +1,12 @@
-// bench-mailings: signs in to the bench server through the window, as a user would, and prints how
-// long LoadMailings takes to fill the mailing list and how long the list then takes to be shown.
-// Prints one line of "name seconds" pairs; exits with 1 when the sign-in did not show the list.
+// bench-mailings BASE: signs in through the window, as a user would, to the bench server at BASE
+// (ending with "/api/"), and prints how long LoadMailings takes to fill the mailing list and how
+// long the list then takes to be shown, as the figures mailings (the rows), request_s (the list
+// request alone), loadmailings_s, switched_s and shown_s. Exits with 1 when the sign-in did not
+// show the list.
 #include "app/form1.h"
-#include "app/servicebase.h"
+#include "bench/figures.h"
 #include "bench/firstpaint.h"
+#include "bench/privatesession.h"
 #include "service/protocol.h"
 #include "tests/support/recordinguserprompts.h"
 #include "transport/postrequest.h"
@@ -33,10 +36,10 @@ void waitForFirstPaint(QWidget& widget) {
 
 // One mailing-list request alone: the sign-in's CheckLogin makes exactly this request before
 // LoadMailings makes it again.
-double mailingListRequestSeconds() {
+double mailingListRequestSeconds(const QByteArray& base) {
     QElapsedTimer timer;
     timer.start();
-    PostRequest(QString::fromUtf8(listMailingsUrl(serviceBase)), listMailingsBody("bench", "bench"),
+    PostRequest(QString::fromUtf8(listMailingsUrl(base)), listMailingsBody("bench", "bench"),
                 requestTimeoutSeconds, true);
     return secondsSince(timer);
 }
@@ -44,14 +47,21 @@ double mailingListRequestSeconds() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!runsInPrivateSession("bench-mailings"))
+        return 1;
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: bench-mailings BASE\n");
+        return 2;
+    }
+    const QByteArray base = argv[1];
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltrano Helper"));
     RecordingUserPrompts prompts;
-    Form1 window(prompts);
+    Form1 window(prompts, base);
     window.show();
     waitForFirstPaint(window);
 
-    const double request = mailingListRequestSeconds();
+    const double request = mailingListRequestSeconds(base);
     auto* list = window.findChild<QListView*>(QStringLiteral("lstMailingCodes"));
     for (const char* name : {"txtUsername", "txtPassword"})
         window.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("bench"));
@@ -70,8 +80,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench-mailings: the sign-in did not show the mailing list\n");
         return 1;
     }
-    std::printf("mailings %d request %.4f loadmailings %.4f switched %.4f shown %.4f\n",
-                list->model()->rowCount(), request, filled - request, switched - request,
-                shown - switched);
+    printCount("mailings", list->model()->rowCount());
+    printFigure("request_s", request);
+    printFigure("loadmailings_s", filled - request);
+    printFigure("switched_s", switched - request);
+    printFigure("shown_s", shown - switched);
     return 0;
 }

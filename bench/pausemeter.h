@@ -12,20 +12,20 @@
 class PauseMeter : public QObject {
 public:
     PauseMeter() {
-        ticker.setTimerType(Qt::PreciseTimer);
-        connect(&ticker, &QTimer::timeout, this,
-                [this] { longest = std::max(longest, sinceTick.restart()); });
-        sinceTick.start();
-        ticker.start(10);
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        connect(&m_ticker, &QTimer::timeout, this,
+                [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+        m_sinceTick.start();
+        m_ticker.start(10);
     }
 
     // Read as soon as the measured work ends: the gap under way counts too.
-    qint64 longestPauseMs() const { return std::max(longest, sinceTick.elapsed()); }
+    qint64 longestPauseMs() const { return std::max(m_longest, m_sinceTick.elapsed()); }
 
 private:
-    QTimer ticker;
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
+    QTimer m_ticker;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
 };
 
 // The longest pause of an event loop that has nothing to do, over the given time: what the machine

@@ -1,6 +1,6 @@
 // bench-slowlink: 30 MB arriving at 1 MB/s, with the program's time-out of 30 s. Prints whether the
-// whole reply came back, how long it took and the longest pause of the event loop, as one line of
-// "name value" pairs.
+// whole reply came back, how long it took and the longest pause of the event loop, as figures.
+#include "bench/figures.h"
 #include "bench/pausemeter.h"
 #include "service/protocol.h"
 #include "tests/support/testserver.h"
@@ -31,10 +31,12 @@ int main(int argc, char** argv) {
     const double seconds = timer.nsecsElapsed() / 1e9;
     const qint64 longestPause = pauses.longestPauseMs();
     const bool complete = reply == body;
-    std::printf("slowlink mb %.1f timeout_s %d complete %d seconds %.2f longest_pause_ms %lld "
-                "idle_pause_ms %lld\n",
-                body.size() / 1e6, VeltranoService::requestTimeoutSeconds, int(complete), seconds,
-                longestPause, idlePause);
+    printFigure("mb", body.size() / 1e6);
+    printCount("timeout_s", VeltranoService::requestTimeoutSeconds);
+    printCount("complete", complete);
+    printFigure("seconds", seconds);
+    printCount("longest_pause_ms", longestPause);
+    printCount("idle_pause_ms", idlePause);
     if (!complete)
         std::fprintf(stderr, "bench-slowlink: reply %.120s\n", reply.constData());
     return complete ? 0 : 1;

@@ -1,14 +1,14 @@
-// Prints how much processor time PostRequest uses while it waits on a service that never answers.
-#include "transport/postrequest.h"
-
+// bench-wait: how much processor time PostRequest uses while it waits on a service that never
+// answers. Prints the figures cpu_s, wall_s and core_percent (the share of one core).
+#include "bench/figures.h"
 #include "tests/support/testserver.h"
+#include "transport/postrequest.h"
 
 #include <QCoreApplication>
 
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     const double cpu = processCpuSeconds() - cpuBefore;
 
-    std::printf("waiting: cpu %.3f s over wall %.2f s (%.2f %% of one core)\n", cpu, wall,
-                100 * cpu / wall);
+    printFigure("cpu_s", cpu);
+    printFigure("wall_s", wall);
+    printFigure("core_percent", 100 * cpu / wall);
     return 0;
 }

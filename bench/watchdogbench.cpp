@@ -1,6 +1,8 @@
 // bench-watchdog: how late the watchdog fires after the time-out + 2 s. A service that sends
 // nothing, with a time-out of 0 (so only the watchdog ends the request), and one that stops after
-// its first bytes; each several times. Prints one line of "name value" pairs per case, in ms.
+// its first bytes; each several times. Prints the figures CASE_late_min_ms, CASE_late_median_ms and
+// CASE_late_max_ms for the cases silent and stalled.
+#include "bench/figures.h"
 #include "tests/support/testserver.h"
 #include "transport/postrequest.h"
 
@@ -9,16 +11,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int Runs = 5;
-constexpr qint64 WatchdogMs = 2000;
+constexpr int kRuns = 5;
+constexpr qint64 kWatchdogMs = 2000;
 
 void measure(const char* name, TestServer& server) {
     std::vector<qint64> late;
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
         const QByteArray reply =
@@ -27,11 +30,13 @@ void measure(const char* name, TestServer& server) {
             std::fprintf(stderr, "bench-watchdog: %s ended with %.80s\n", name, reply.constData());
             return;
         }
-        late.push_back(timer.elapsed() - WatchdogMs);
+        late.push_back(timer.elapsed() - kWatchdogMs);
     }
     std::sort(late.begin(), late.end());
-    std::printf("watchdog %s late_min_ms %lld late_median_ms %lld late_max_ms %lld\n", name,
-                late.front(), late[late.size() / 2], late.back());
+    const std::string prefix = std::string(name) + "_late_";
+    printCount((prefix + "min_ms").c_str(), late.front());
+    printCount((prefix + "median_ms").c_str(), late[late.size() / 2]);
+    printCount((prefix + "max_ms").c_str(), late.back());
 }
 
 } // namespace

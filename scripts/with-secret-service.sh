@@ -9,4 +9,6 @@ dbus-run-session -- bash -c '
     printf %s veltrano-tests |
         HOME="$KEYRING_HOME" XDG_DATA_HOME="$KEYRING_HOME" \
         gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    # The marker that this session bus, and so its keyring, is the private one.
+    export VELTRANO_PRIVATE_KEYRING=$DBUS_SESSION_BUS_ADDRESS
     exec "$@"' with-secret-service "$@"

@@ -6,6 +6,7 @@
 #include "transport/largebuffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace VeltranoService {
 
@@ -19,27 +20,69 @@ QByteArray countPrefix(QByteArrayView countLine) {
     return QByteArray::number(count).rightJustified(countPrefixLength, '0');
 }
 
+// Writes the export text over the reply it is made of, behind the part still to be read. Cleaning
+// never lengthens a line, but the count prefix can be longer than the two lines it stands for, and
+// a CR LF is a byte longer than a bare CR: once a piece would reach the unread part, the text goes
+// on in a buffer of its own, sized for the worst case of what is left.
+class InPlaceText {
+public:
+    explicit InPlaceText(QByteArray&& reply)
+        : m_text(std::move(reply))
+        , m_out(m_text.data()) {} // a shared reply is copied here, before anything reads it
+
+    const QByteArray& reply() const { return m_text; }
+
+    // Writes `piece` where it does not reach `unread`, the first byte still to be read.
+    void write(QByteArrayView piece, const char* unread) {
+        if (m_spill.isNull() && m_out + piece.size() > unread)
+            spillOver(piece.size(), unread);
+        m_out = std::copy(piece.begin(), piece.end(), m_out);
+    }
+    // The line's place is still unread: its cleaned bytes are copied forward from there.
+    void writeCleaned(QByteArrayView line) { m_out = copyCleanedLine(line, m_out); }
+
+    QByteArray take() && {
+        QByteArray& text = m_spill.isNull() ? m_text : m_spill;
+        text.truncate(m_out - text.constData());
+        return std::move(text);
+    }
+
+private:
+    void spillOver(qsizetype size, const char* unread) {
+        const qsizetype written = m_out - m_text.constData();
+        // Each byte left may be a CR that becomes a CR LF.
+        const qsizetype worstCase = written + size + 2 * (m_text.constEnd() - unread);
+        reserveLargeBuffer(m_spill, worstCase);
+        m_spill.resize(worstCase);
+        m_out = std::copy_n(m_text.constData(), written, m_spill.data());
+    }
+
+    QByteArray m_text;
+    QByteArray m_spill;
+    char* m_out;
+};
+
 } // namespace
 
 QByteArray recipientExportText(QByteArrayView reply) {
+    return recipientExportText(reply.toByteArray());
+}
+
+QByteArray recipientExportText(QByteArray&& reply) {
     if (!isSuccessStatus(cleanedReplyStatus(reply)))
         return {};
-    const ReplyLines lines(reply);
+    InPlaceText text(std::move(reply));
+    const ReplyLines lines(text.reply());
     const QByteArray prefix = countPrefix(lines.line(2));
-    // Written through a pointer into one buffer sized for the worst case: cleaning never lengthens
-    // a line, and each CR becomes at most a CR LF. Replies can hold millions of lines.
-    const qsizetype worstCase = prefix.size() + reply.size() + lines.count();
-    QByteArray text;
-    reserveLargeBuffer(text, worstCase);
-    text.resize(worstCase);
-    char* out = std::copy(prefix.begin(), prefix.end(), text.data());
-    for (qsizetype number = 3; number <= lines.count(); ++number) {
+    // Each line is read once, in order: what lies behind it is overwritten.
+    QByteArrayView line = lines.line(3);
+    text.write(prefix, lines.count() >= 3 ? line.data() : text.reply().constEnd());
+    for (qsizetype number = 3; number <= lines.count(); line = lines.line(++number)) {
         if (number > 3)
-            out = std::copy_n("\r\n", 2, out);
-        out = copyCleanedLine(lines.line(number), out);
+            text.write("\r\n", line.data());
+        text.writeCleaned(line);
     }
-    text.truncate(out - text.constData());
-    return text;
+    return std::move(text).take();
 }
 
 qint64 savedRecipientCount(QByteArrayView exportText) {

@@ -14,6 +14,9 @@ inline constexpr qint64 maxRecipientCount = 9'999'999'999;
 // on, joined by CR LF. Recipient bytes are kept as the service sent them. Empty when the reply's
 // cleaned status is not success.
 QByteArray recipientExportText(QByteArrayView reply);
+// The same, made in the reply's own buffer, so that a list of millions needs no second one. The
+// reply is taken only when its status is success; otherwise it is left as it was.
+QByteArray recipientExportText(QByteArray&& reply);
 
 // The count to report to the user, read back from the export text's first ten characters.
 qint64 savedRecipientCount(QByteArrayView exportText);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace VeltranoService;
 
 namespace {
@@ -24,6 +26,17 @@ TEST_P(RecipientExport, joinsCleanedRecipientLinesAfterTheCount) {
     EXPECT_EQ(recipientExportText(GetParam().reply), GetParam().exportText) << GetParam().what;
 }
 
+// As the Download click makes it, in the reply's own buffer; a reply that is no success stays for
+// the message.
+TEST_P(RecipientExport, isTheSameInTheRepliesOwnBufferWhichAFailureLeavesAsItWas) {
+    QByteArray reply = GetParam().reply;
+    reply.detach();
+    EXPECT_EQ(recipientExportText(std::move(reply)), GetParam().exportText) << GetParam().what;
+    if (GetParam().exportText.isEmpty()) {
+        EXPECT_EQ(reply, GetParam().reply) << GetParam().what; // only a success is taken
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecipientExport,
     testing::Values(
@@ -39,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"an empty recipient line stays", "00\r\n2\r\na\r\n\r\nb",
                    "0000000002a\r\n\r\nb"},
         ExportCase{"CR-only breaks", "00\r1\rr1\rr2", "0000000001r1\r\nr2"},
+        ExportCase{"CR-only breaks after a long count line, so the text outgrows the reply",
+                   "00\r\n1000000000\r\na\rb\rc\rd\re\rf\rg\rh\ri\rj\rk",
+                   "1000000000a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk"},
         ExportCase{"LFs inside a recipient line go", "00\r\n2\r\na\nb\n\r\n\nc",
                    "0000000002ab\r\nc"},
         ExportCase{"recipient bytes are not recoded", "00\r\n1\r\n\xff\xfe caf\xe9\r\n",
