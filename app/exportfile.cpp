@@ -74,6 +74,23 @@ bool isTrustedIn(const struct stat& entry, const struct stat& folder) {
     return !sharedSticky || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
 }
 
+// What the user is told when the rule above refuses an entry.
+const QString kUntrustedLink =
+    QStringLiteral("it is a symbolic link that another user placed in a shared folder, and such "
+                   "links are not followed");
+const QString kUntrustedFile =
+    QStringLiteral("it is a file that another user placed in a shared folder, and such files are "
+                   "not replaced");
+
+// `refusal` when the rule above does not trust `entry` in `folder`, the system's reason when the
+// folder cannot be looked at, empty when the entry may be used.
+QString whyUntrusted(const struct stat& entry, int folder, const QString& refusal) {
+    struct stat folderStatus {};
+    if (fstat(folder, &folderStatus) != 0)
+        return systemReason(errno);
+    return isTrustedIn(entry, folderStatus) ? QString() : refusal;
+}
+
 // The names of a path in order; a final slash asks for a folder, like the kernel's walk.
 QList<QByteArray> namesOf(const QByteArray& path) {
     QList<QByteArray> names = path.split('/');
@@ -116,12 +133,9 @@ struct Walk {
 
 // Goes on from `link` to what it points at; gives the reason when it must not be followed.
 QString followLink(Walk& walk, const FileDescriptor& link, const struct stat& status) {
-    struct stat folderStatus {};
-    if (fstat(walk.folder.get(), &folderStatus) != 0)
-        return systemReason(errno);
-    if (!isTrustedIn(status, folderStatus))
-        return QStringLiteral("it is a symbolic link that another user placed in a shared folder, "
-                              "and such links are not followed");
+    if (QString refusal = whyUntrusted(status, walk.folder.get(), kUntrustedLink);
+        !refusal.isEmpty())
+        return refusal;
     if (++walk.linksFollowed > linkLimit)
         return systemReason(ELOOP);
     const QByteArray text = linkText(link);
@@ -178,12 +192,9 @@ Existing refused(QString reason) {
 
 // Why the regular file at the target must not be replaced; empty when it may be.
 QString whyKept(const Target& target, const struct stat& file) {
-    struct stat folder {};
-    if (fstat(target.folder.get(), &folder) != 0)
-        return systemReason(errno);
-    if (!isTrustedIn(file, folder))
-        return QStringLiteral("it is a file that another user placed in a shared folder, and such "
-                              "files are not replaced");
+    if (QString refusal = whyUntrusted(file, target.folder.get(), kUntrustedFile);
+        !refusal.isEmpty())
+        return refusal;
     // A file the user may not write, say one made read-only, is kept as opening it would be.
     if (faccessat(target.folder.get(), target.name.constData(), W_OK,
                   AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
