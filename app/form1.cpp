@@ -5,6 +5,7 @@
 #include "app/exportlog.h"
 #include "app/mailinglistmodel.h"
 #include "app/outlineshape.h"
+#include "app/panelcolor.h"
 #include "app/picturepanel.h"
 #include "app/pictures.h"
 #include "app/requestprogress.h"
@@ -33,7 +34,6 @@ namespace {
 
 using namespace VeltranoService;
 
-const QColor panelColor(49, 97, 145);
 const QSize panelSize(577, 309);
 
 // Text boxes and the list: black on white inside a flat one-pixel border; the password box masks
@@ -192,7 +192,7 @@ void Form1::buildLoginPanel() {
     txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
 
     // Made before the check box it frames, so that it lies beneath it.
-    Shape = place(new OutlineShape(panelColor, picLogin), "Shape", QRect(168, 164, 237, 19));
+    Shape = place(new OutlineShape(kPanelColor, picLogin), "Shape", QRect(168, 164, 237, 19));
     const QString saveCaption = QStringLiteral("Save username and password for next time");
     chkSaveSettings =
         place(new QCheckBox(saveCaption, picLogin), "chkSaveSettings", QRect(172, 165, 232, 17));
@@ -227,7 +227,7 @@ void Form1::buildMailingsPanel() {
     lstMailingCodes->setBatchSize(50000);
     lstMailingCodes->setAccessibleName(QStringLiteral("Select a mailing"));
 
-    Shape2 = place(new OutlineShape(panelColor, picMailings), "Shape2", QRect(444, 36, 114, 47));
+    Shape2 = place(new OutlineShape(kPanelColor, picMailings), "Shape2", QRect(444, 36, 114, 47));
     optType[0] = addOptionButton(picMailings, "optType0", QStringLiteral("Who read "),
                                  QRect(448, 37, 109, 25));
     optType[1] = addOptionButton(picMailings, "optType1", QStringLiteral("Who clicked"),

@@ -1,5 +1,6 @@
 #include "app/picturebutton.h"
 
+#include "app/panelcolor.h"
 #include "app/pictures.h"
 
 #include <QPainter>
@@ -9,7 +10,6 @@
 
 namespace {
 
-const QColor backColor(49, 97, 145);
 const QColor foreColor(0, 0, 0);
 // The design look's state colour, before the window first switches the button.
 constexpr quint32 themeColorValue = 0xFFFFFF;
@@ -90,7 +90,7 @@ void PictureButton::applyPointer() {
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), backColor);
+    painter.fillRect(rect(), kPanelColor);
 
     const QRect face = rect().adjusted(1, 1, -1, -1);
     drawFace(painter, face);

@@ -1,12 +1,12 @@
 #include "app/picturepanel.h"
 
+#include "app/panelcolor.h"
 #include "app/pictures.h"
 
 #include <QPainter>
 
 namespace {
 
-const QColor panelColor(49, 97, 145);
 const QSize backgroundSize(674, 396);
 
 } // namespace
@@ -18,7 +18,7 @@ PicturePanel::PicturePanel(QWidget* parent)
 
 void PicturePanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), panelColor);
+    painter.fillRect(rect(), kPanelColor);
     painter.drawPixmap(0, 0, backgroundPicture());
 }
 
