@@ -41,7 +41,7 @@ const QSize panelSize(577, 309);
 const QString boxStyle = QStringLiteral("border: 1px solid black; background: white; color: black;"
                                         " lineedit-password-character: 42;");
 
-// Fusion leaves six pixels after the tick box; with three the check box caption fits its design
+// Fusion leaves six pixels after the tick box; with three the caption fits the check box's fixed
 // width. (A style sheet would do it too, but would also paint the tick box in the back colour.)
 class NarrowCheckBoxStyle : public QProxyStyle {
 public:

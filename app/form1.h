@@ -22,8 +22,9 @@ class QRadioButton;
 class RequestProgress;
 
 // The program's window: the sign-in panel, shown at start, and the mailings panel that replaces it
-// after a successful sign-in. Every control is placed at its fixed design position; each one's
-// objectName is its name below (the option buttons are "optType0" and "optType1").
+// after a successful sign-in. Every control has a fixed place and size in the window, whatever the
+// desktop; each one's objectName is its name below (the option buttons are "optType0" and
+// "optType1").
 //
 // One request at a time: while a Login or Download click waits for the service, further clicks on
 // either button are ignored. Closing the window or pressing Escape during a request ends it
@@ -40,7 +41,7 @@ public:
     // Makes an action button usable (any non-zero `Enabled`) or unusable, in its tag text and look.
     void EnableButton(PictureButton& Button, int Enabled);
 
-    // sMailingCodes and sMailingNames: no slots until the mailing list has been loaded.
+    // The mailings' codes and names, by slot; no slots until the mailing list has been loaded.
     const VeltranoService::MailingTable& mailings() const;
 
 protected:

@@ -11,8 +11,8 @@
 namespace {
 
 const QColor foreColor(0, 0, 0);
-// The design look's state colour, before the window first switches the button.
-constexpr quint32 themeColorValue = 0xFFFFFF;
+// White: a new button's state colour, until the window first makes it usable or unusable.
+constexpr quint32 kInitialStateColor = 0xFFFFFF;
 const QSize pictureSize(32, 32);
 constexpr int pictureMargin = 6;
 
@@ -31,7 +31,7 @@ QFont captionFont() {
 PictureButton::PictureButton(const QString& caption, const QString& pictureName, QWidget* parent)
     : QAbstractButton(parent)
     , pictureName(pictureName)
-    , stateColorValue(themeColorValue) {
+    , stateColorValue(kInitialStateColor) {
     setText(caption);
     setFont(captionFont());
     setFocusPolicy(Qt::StrongFocus);
