@@ -64,8 +64,8 @@ public:
 Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
-    , prompts(prompts)
-    , serviceBaseAddress(std::move(serviceBaseAddress)) {
+    , m_prompts(prompts)
+    , m_serviceBaseAddress(std::move(serviceBaseAddress)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Veltrano Helper v2"));
     setWindowIcon(pictures::windowIcon());
@@ -78,13 +78,13 @@ Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* paren
     buildMailingsPanel();
     setTabOrderOfControls();
     centreOnScreen();
-    requestProgress = new RequestProgress(this);
+    m_requestProgress = new RequestProgress(this);
 
     connect(txtUsername, &QLineEdit::textChanged, this, &Form1::inputChange);
     connect(txtPassword, &QLineEdit::textChanged, this, &Form1::inputChange);
     for (QLineEdit* box : {txtUsername, txtPassword})
-        connect(box, &QLineEdit::textEdited, this, [this] { credentialsTyped = true; });
-    connect(chkSaveSettings, &QCheckBox::clicked, this, [this] { saveChoiceMade = true; });
+        connect(box, &QLineEdit::textEdited, this, [this] { m_credentialsTyped = true; });
+    connect(chkSaveSettings, &QCheckBox::clicked, this, [this] { m_saveChoiceMade = true; });
     txtPassword->installEventFilter(this);
     connect(cmdLogin, &PictureButton::clicked, this, &Form1::cmdLoginClick);
     connect(cmdDownload, &PictureButton::clicked, this, &Form1::cmdDownloadClick);
@@ -102,17 +102,17 @@ void Form1::EnableButton(PictureButton& Button, int Enabled) {
     Button.setTag(usable ? QStringLiteral("ON") : QStringLiteral("OFF"));
     if (usable) {
         Button.setStateColor(0xFF8474); // RGB(116,132,255)
-        Button.setPointerCode(PictureButton::CustomPointer);
+        Button.setPointerCode(PictureButton::kCustomPointer);
     } else {
         Button.setStateColor(0xFFFFFF);
-        Button.setPointerCode(PictureButton::DefaultPointer);
+        Button.setPointerCode(PictureButton::kDefaultPointer);
     }
     Button.setRaised(usable);
     Button.setPictureInColor(usable);
 }
 
 const MailingTable& Form1::mailings() const {
-    return mailingList->table();
+    return m_mailingList->table();
 }
 
 bool Form1::isUsable(const PictureButton& button) {
@@ -133,10 +133,10 @@ void Form1::formLoad() {
 
 // As if it had been there at start, unless the user has taken over the sign-in panel meanwhile.
 void Form1::rememberedPasswordArrived(const QString& password) {
-    if (credentialsTyped)
+    if (m_credentialsTyped)
         return;
     txtPassword->setText(password);
-    if (!saveChoiceMade)
+    if (!m_saveChoiceMade)
         tickWhenSomethingIsRemembered();
 }
 
@@ -151,9 +151,9 @@ void Form1::inputChange() {
 }
 
 void Form1::cmdLoginClick() {
-    if (!isUsable(*cmdLogin) || clickInProgress)
+    if (!isUsable(*cmdLogin) || m_clickInProgress)
         return;
-    const QScopedValueRollback busy(clickInProgress, true);
+    const QScopedValueRollback busy(m_clickInProgress, true);
     if (!CheckLogin() || !LoadMailings())
         return;
     picLogin->hide();
@@ -162,9 +162,9 @@ void Form1::cmdLoginClick() {
 }
 
 void Form1::cmdDownloadClick() {
-    if (!isUsable(*cmdDownload) || clickInProgress)
+    if (!isUsable(*cmdDownload) || m_clickInProgress)
         return;
-    const QScopedValueRollback busy(clickInProgress, true);
+    const QScopedValueRollback busy(m_clickInProgress, true);
     const RecipientList type =
         optType[1]->isChecked() ? RecipientList::WhoClicked : RecipientList::WhoRead;
     const QByteArray code = mailings().code(selectedRow() + 1).toByteArray();
@@ -203,7 +203,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    closing = true;
+    m_closing = true;
     cancelRequest();
     QWidget::closeEvent(event);
 }
@@ -211,7 +211,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::cancelRequest() {
     if (!requestPending())
         return;
-    requestCancelled = true;
+    m_requestCancelled = true;
     abortPendingRequest();
 }
 
@@ -243,7 +243,7 @@ bool Form1::LoadMailings() {
         ShowServerError(*reply);
         return false;
     }
-    mailingList->setTable(parseMailingTable(*reply));
+    m_mailingList->setTable(parseMailingTable(*reply));
     // Set, though to no row, so that taking the focus does not make and frame a current first
     // row, which reads as a selection.
     lstMailingCodes->setCurrentIndex(QModelIndex());
@@ -252,7 +252,7 @@ bool Form1::LoadMailings() {
 
 QByteArray Form1::GetRecipients(QByteArray code, RecipientList type) {
     const std::optional<QByteArray> reply = post(
-        mailingRecipientsUrl(serviceBaseAddress),
+        mailingRecipientsUrl(m_serviceBaseAddress),
         mailingRecipientsBody(trimmedText(*txtUsername), trimmedText(*txtPassword), code, type));
     if (!reply)
         return {};
@@ -264,26 +264,27 @@ QByteArray Form1::GetRecipients(QByteArray code, RecipientList type) {
 
 void Form1::ShowServerError(const QByteArray& reply) {
     if (const std::optional<QByteArray> text = serverErrorText(reply))
-        prompts.showMessage(textForDisplay(*text, shownMessageLength), UserPrompts::Icon::Warning);
+        m_prompts.showMessage(textForDisplay(*text, kShownMessageLength),
+                              UserPrompts::Icon::Warning);
 }
 
 std::optional<QByteArray> Form1::postMailingListRequest(const QByteArray& user,
                                                         const QByteArray& password) {
-    return post(listMailingsUrl(serviceBaseAddress), listMailingsBody(user, password));
+    return post(listMailingsUrl(m_serviceBaseAddress), listMailingsBody(user, password));
 }
 
 // The reply, or nothing when the window was closed or the request cancelled before it ended: the
 // click then ends without a word.
 std::optional<QByteArray> Form1::post(const QByteArray& url, const QByteArray& body) {
-    if (closing)
+    if (m_closing)
         return std::nullopt;
     const BusyPointer busyPointer;
-    const RequestProgress::Watch progressShown(*requestProgress);
-    requestCancelled = false;
+    const RequestProgress::Watch progressShown(*m_requestProgress);
+    m_requestCancelled = false;
     QByteArray reply = PostRequest(
-        QString::fromUtf8(url), body, requestTimeoutSeconds, true,
-        [this](qint64 received, qint64 total) { requestProgress->setProgress(received, total); });
-    if (closing || requestCancelled)
+        QString::fromUtf8(url), body, kRequestTimeoutSeconds, true,
+        [this](qint64 received, qint64 total) { m_requestProgress->setProgress(received, total); });
+    if (m_closing || m_requestCancelled)
         return std::nullopt;
     return reply;
 }
@@ -294,19 +295,19 @@ int Form1::selectedRow() const {
 }
 
 void Form1::saveRecipients(const QByteArray& exportText) {
-    const std::optional<QString> path = prompts.askSaveFileName();
+    const std::optional<QString> path = m_prompts.askSaveFileName();
     if (!path)
         return;
     const QString failure = saveExportFile(*path, exportFileBody(exportText));
     if (!failure.isEmpty()) {
         qCWarning(lcExport).noquote()
             << "Could not save the recipients to" << *path << "-" << failure;
-        prompts.showMessage(QStringLiteral("The recipients could not be saved to \"%1\": %2")
-                                .arg(QDir::toNativeSeparators(*path), failure),
-                            UserPrompts::Icon::Warning);
+        m_prompts.showMessage(QStringLiteral("The recipients could not be saved to \"%1\": %2")
+                                  .arg(QDir::toNativeSeparators(*path), failure),
+                              UserPrompts::Icon::Warning);
         return;
     }
-    prompts.showMessage(QString::number(savedRecipientCount(exportText)) +
-                            QStringLiteral(" recipients were saved"),
-                        UserPrompts::Icon::Information);
+    m_prompts.showMessage(QString::number(savedRecipientCount(exportText)) +
+                              QStringLiteral(" recipients were saved"),
+                          UserPrompts::Icon::Information);
 }

@@ -77,19 +77,19 @@ private:
     int selectedRow() const;
     void saveRecipients(const QByteArray& exportText);
 
-    UserPrompts& prompts;
-    const QByteArray serviceBaseAddress;
+    UserPrompts& m_prompts;
+    const QByteArray m_serviceBaseAddress;
     // A Login or Download click is being handled; it may be waiting for the service.
-    bool clickInProgress = false;
+    bool m_clickInProgress = false;
     // Set for good once the window has been closed: a click still unwinding must show nothing.
-    bool closing = false;
+    bool m_closing = false;
     // The user has typed into a credential box, or ticked or unticked the check box: a remembered
     // password that the credential store delivers late must not overrule that.
-    bool credentialsTyped = false;
-    bool saveChoiceMade = false;
+    bool m_credentialsTyped = false;
+    bool m_saveChoiceMade = false;
     // The waiting request was ended by the user: its click ends without a word.
-    bool requestCancelled = false;
-    RequestProgress* requestProgress = nullptr;
+    bool m_requestCancelled = false;
+    RequestProgress* m_requestProgress = nullptr;
 
     PicturePanel* picLogin = nullptr;
     QLabel* Label = nullptr;
@@ -105,7 +105,7 @@ private:
     QLabel* Label3 = nullptr;
     QListView* lstMailingCodes = nullptr;
     // Holds the mailing table; the list shows its rows.
-    MailingListModel* mailingList = nullptr;
+    MailingListModel* m_mailingList = nullptr;
     OutlineShape* Shape2 = nullptr;
     std::array<QRadioButton*, 2> optType{};
     PictureButton* cmdDownload = nullptr;

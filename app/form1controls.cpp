@@ -134,8 +134,8 @@ void Form1::buildMailingsPanel() {
 
     Label3 = addLabel(picMailings, "Label3", QStringLiteral("Select a mailing:"), QPoint(20, 20));
     lstMailingCodes = place(new QListView(picMailings), "lstMailingCodes", QRect(20, 36, 405, 249));
-    mailingList = new MailingListModel(lstMailingCodes);
-    lstMailingCodes->setModel(mailingList);
+    m_mailingList = new MailingListModel(lstMailingCodes);
+    lstMailingCodes->setModel(m_mailingList);
     lstMailingCodes->setStyleSheet(kBoxStyle);
     lstMailingCodes->setSelectionMode(QAbstractItemView::SingleSelection);
     // Every row is one line of text, so a list of millions of mailings need not measure each row.

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QSize backgroundSize(674, 396);
+const QSize kBackgroundSize(674, 396);
 
 } // namespace
 
@@ -24,8 +24,8 @@ void PicturePanel::paintEvent(QPaintEvent*) {
 
 const QPixmap& PicturePanel::backgroundPicture() {
     // Rendered again only when the panel moves to a screen of another scale.
-    if (background.isNull() || background.devicePixelRatio() != devicePixelRatioF())
-        background =
-            pictures::render(QStringLiteral("background.svg"), backgroundSize, devicePixelRatioF());
-    return background;
+    if (m_background.isNull() || m_background.devicePixelRatio() != devicePixelRatioF())
+        m_background = pictures::render(QStringLiteral("background.svg"), kBackgroundSize,
+                                        devicePixelRatioF());
+    return m_background;
 }

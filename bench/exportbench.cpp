@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
 
     QElapsedTimer step;
     step.start();
-    const QByteArray reply = PostRequest(QString::fromUtf8(url), body, requestTimeoutSeconds, true);
+    const QByteArray reply =
+        PostRequest(QString::fromUtf8(url), body, kRequestTimeoutSeconds, true);
     const qint64 requestNs = step.nsecsElapsed();
     const QByteArray exportText = recipientExportText(reply);
     const qint64 exportTextNs = step.nsecsElapsed() - requestNs;

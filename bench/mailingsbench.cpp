@@ -37,7 +37,7 @@ double mailingListRequestSeconds() {
     QElapsedTimer timer;
     timer.start();
     PostRequest(QString::fromUtf8(listMailingsUrl(serviceBase)), listMailingsBody("bench", "bench"),
-                requestTimeoutSeconds, true);
+                kRequestTimeoutSeconds, true);
     return secondsSince(timer);
 }
 

@@ -27,13 +27,13 @@ int main(int argc, char** argv) {
     timer.start();
     const QByteArray reply =
         PostRequest(server.url("api/getmailingrecipients.php"), "l=a&p=b&m=M&t=0",
-                    VeltranoService::requestTimeoutSeconds, false);
+                    VeltranoService::kRequestTimeoutSeconds, false);
     const double seconds = timer.nsecsElapsed() / 1e9;
     const qint64 longestPause = pauses.longestPauseMs();
     const bool complete = reply == body;
     std::printf("slowlink mb %.1f timeout_s %d complete %d seconds %.2f longest_pause_ms %lld "
                 "idle_pause_ms %lld\n",
-                body.size() / 1e6, VeltranoService::requestTimeoutSeconds, int(complete), seconds,
+                body.size() / 1e6, VeltranoService::kRequestTimeoutSeconds, int(complete), seconds,
                 longestPause, idlePause);
     if (!complete)
         std::fprintf(stderr, "bench-slowlink: reply %.120s\n", reply.constData());

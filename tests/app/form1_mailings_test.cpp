@@ -76,11 +76,11 @@ TEST_F(Form1LargeMailingListTest, listsAHundredThousandMailings) {
     }
 
     // The last row still leads to its own mailing.
-    server.answer(recipientsPath, "00\r\n0\r\n");
+    server.answer(kRecipientsPath, "00\r\n0\r\n");
     clickRow(count - 1);
     click(cmdDownload());
-    ASSERT_EQ(requestsTo(recipientsPath).size(), 1);
-    EXPECT_TRUE(requestsTo(recipientsPath).front().body.contains("&m=C100000&"));
+    ASSERT_EQ(requestsTo(kRecipientsPath).size(), 1);
+    EXPECT_TRUE(requestsTo(kRecipientsPath).front().body.contains("&m=C100000&"));
 }
 
 } // namespace

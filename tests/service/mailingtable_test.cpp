@@ -36,16 +36,16 @@ QByteArray mailingReply(QByteArrayView countLine, int entries) {
 
 TEST(MailingTableParse, honoursCountsUpToTheOldLimitWithEmptyRows) {
     const MailingTable table = parseMailingTable(mailingReply("32766", 1));
-    ASSERT_EQ(table.mailingCount(), honouredMailingCount);
+    ASSERT_EQ(table.mailingCount(), kHonouredMailingCount);
     EXPECT_EQ(table.code(1), "\nM1");
     EXPECT_EQ(table.code(2), "\n");
-    EXPECT_EQ(table.code(honouredMailingCount), "");
+    EXPECT_EQ(table.code(kHonouredMailingCount), "");
 }
 
 TEST(MailingTableParse, hugeCountWithATinyReplyAllocatesOnlyUpToTheOldLimit) {
     for (const char* count : {"1e12", "9223372036854775807", "1e400", "&HFFFFFFFFFFFFFFFFFFFF"}) {
         const MailingTable table = parseMailingTable(mailingReply(count, 2));
-        EXPECT_EQ(table.slotCount(), honouredMailingCount + 1) << count;
+        EXPECT_EQ(table.slotCount(), kHonouredMailingCount + 1) << count;
         EXPECT_EQ(table.name(2), "Mailing 2") << count;
     }
 }
