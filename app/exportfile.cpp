@@ -20,31 +20,31 @@
 namespace {
 
 // Links followed in one walk at most, as the kernel allows.
-constexpr int linkLimit = 40;
+constexpr int kLinkLimit = 40;
 
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd = -1)
-        : fd(fd) {}
+        : m_fd(fd) {}
     ~FileDescriptor() {
-        if (fd >= 0)
-            close(fd);
+        if (m_fd >= 0)
+            close(m_fd);
     }
     FileDescriptor(FileDescriptor&& other) noexcept
-        : fd(std::exchange(other.fd, -1)) {}
+        : m_fd(std::exchange(other.m_fd, -1)) {}
     // The old descriptor goes to `other` and is closed with it.
     FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        std::swap(fd, other.fd);
+        std::swap(m_fd, other.m_fd);
         return *this;
     }
 
-    int get() const { return fd; }
-    bool isOpen() const { return fd >= 0; }
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
     // Closes now, for the error that close() alone can report.
-    int closeChecked() { return close(std::exchange(fd, -1)); }
+    int closeChecked() { return close(std::exchange(m_fd, -1)); }
 
 private:
-    int fd;
+    int m_fd;
 };
 
 QString systemReason(int error) {
@@ -72,6 +72,23 @@ QString refusalFor(mode_t mode) {
 bool isTrustedIn(const struct stat& entry, const struct stat& folder) {
     const bool sharedSticky = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
     return !sharedSticky || entry.st_uid == geteuid() || entry.st_uid == folder.st_uid;
+}
+
+// What the user is told when the rule above refuses an entry.
+const QString kUntrustedLink =
+    QStringLiteral("it is a symbolic link that another user placed in a shared folder, and such "
+                   "links are not followed");
+const QString kUntrustedFile =
+    QStringLiteral("it is a file that another user placed in a shared folder, and such files are "
+                   "not replaced");
+
+// `refusal` when the rule above does not trust `entry` in `folder`, the system's reason when the
+// folder cannot be looked at, empty when the entry may be used.
+QString whyUntrusted(const struct stat& entry, int folder, const QString& refusal) {
+    struct stat folderStatus {};
+    if (fstat(folder, &folderStatus) != 0)
+        return systemReason(errno);
+    return isTrustedIn(entry, folderStatus) ? QString() : refusal;
 }
 
 // The names of a path in order; a final slash asks for a folder, like the kernel's walk.
@@ -116,13 +133,10 @@ struct Walk {
 
 // Goes on from `link` to what it points at; gives the reason when it must not be followed.
 QString followLink(Walk& walk, const FileDescriptor& link, const struct stat& status) {
-    struct stat folderStatus {};
-    if (fstat(walk.folder.get(), &folderStatus) != 0)
-        return systemReason(errno);
-    if (!isTrustedIn(status, folderStatus))
-        return QStringLiteral("it is a symbolic link that another user placed in a shared folder, "
-                              "and such links are not followed");
-    if (++walk.linksFollowed > linkLimit)
+    if (QString refusal = whyUntrusted(status, walk.folder.get(), kUntrustedLink);
+        !refusal.isEmpty())
+        return refusal;
+    if (++walk.linksFollowed > kLinkLimit)
         return systemReason(ELOOP);
     const QByteArray text = linkText(link);
     if (text.isEmpty())
@@ -178,12 +192,9 @@ Existing refused(QString reason) {
 
 // Why the regular file at the target must not be replaced; empty when it may be.
 QString whyKept(const Target& target, const struct stat& file) {
-    struct stat folder {};
-    if (fstat(target.folder.get(), &folder) != 0)
-        return systemReason(errno);
-    if (!isTrustedIn(file, folder))
-        return QStringLiteral("it is a file that another user placed in a shared folder, and such "
-                              "files are not replaced");
+    if (QString refusal = whyUntrusted(file, target.folder.get(), kUntrustedFile);
+        !refusal.isEmpty())
+        return refusal;
     // A file the user may not write, say one made read-only, is kept as opening it would be.
     if (faccessat(target.folder.get(), target.name.constData(), W_OK,
                   AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
@@ -219,47 +230,47 @@ class TemporaryFile {
 public:
     TemporaryFile(const Target& target, mode_t creationMode);
     ~TemporaryFile() {
-        if (!name.isEmpty() && !renamed)
-            unlinkat(folder, name.constData(), 0);
+        if (!m_name.isEmpty() && !m_renamed)
+            unlinkat(m_folder, m_name.constData(), 0);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    const QString& error() const { return failure; }
+    const QString& error() const { return m_failure; }
     QString write(QByteArrayView bytes);
     QString finish(const Existing& replaced);
     QString renameTo(const Target& target);
 
 private:
-    int folder;
-    QByteArray name; // empty until created
-    FileDescriptor file;
-    QString failure;
-    bool renamed = false;
+    int m_folder;
+    QByteArray m_name; // empty until created
+    FileDescriptor m_file;
+    QString m_failure;
+    bool m_renamed = false;
 };
 
 TemporaryFile::TemporaryFile(const Target& target, mode_t creationMode)
-    : folder(target.folder.get()) {
+    : m_folder(target.folder.get()) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray candidate = temporaryNameFor(target.name);
-        file = FileDescriptor(openat(folder, candidate.constData(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                     creationMode));
-        if (file.isOpen()) {
-            name = candidate;
+        m_file = FileDescriptor(openat(m_folder, candidate.constData(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                       creationMode));
+        if (m_file.isOpen()) {
+            m_name = candidate;
             return;
         }
         if (errno != EEXIST)
             break;
     }
-    failure = systemReason(errno);
+    m_failure = systemReason(errno);
 }
 
 QString TemporaryFile::write(QByteArrayView bytes) {
     const char* next = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(file.get(), next, size_t(left));
+        const ssize_t written = ::write(m_file.get(), next, size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
@@ -280,18 +291,18 @@ mode_t permissionsFor(int file, const Existing& replaced) {
 // Takes over a replaced file's permissions and puts the bytes on the disk before the file takes
 // the target's place, so a crash leaves the old file or the whole new one.
 QString TemporaryFile::finish(const Existing& replaced) {
-    if ((replaced.exists && fchmod(file.get(), permissionsFor(file.get(), replaced)) != 0) ||
-        fdatasync(file.get()) != 0 || file.closeChecked() != 0)
+    if ((replaced.exists && fchmod(m_file.get(), permissionsFor(m_file.get(), replaced)) != 0) ||
+        fdatasync(m_file.get()) != 0 || m_file.closeChecked() != 0)
         return systemReason(errno);
     return {};
 }
 
 QString TemporaryFile::renameTo(const Target& target) {
-    if (renameat(folder, name.constData(), folder, target.name.constData()) != 0)
+    if (renameat(m_folder, m_name.constData(), m_folder, target.name.constData()) != 0)
         return systemReason(errno);
-    renamed = true;
+    m_renamed = true;
     // The rename itself is on the disk once the folder is synced; the file is saved either way.
-    if (const FileDescriptor synced(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (const FileDescriptor synced(openat(m_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         synced.isOpen())
         fsync(synced.get());
     return {};

@@ -4,7 +4,6 @@
 #include "app/exportfile.h"
 #include "app/exportlog.h"
 #include "app/mailinglistmodel.h"
-#include "app/outlineshape.h"
 #include "app/picturepanel.h"
 #include "app/pictures.h"
 #include "app/requestprogress.h"
@@ -18,98 +17,20 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QInputMethodQueryEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QProxyStyle>
 #include <QRadioButton>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QShortcut>
-#include <QStyle>
-#include <limits>
 
 namespace {
 
 using namespace VeltranoService;
 
-const QColor panelColor(49, 97, 145);
-const QSize panelSize(577, 309);
-
-// Text boxes and the list: black on white inside a flat one-pixel border; the password box masks
-// with "*" whatever the desktop style's own mask character is.
-const QString boxStyle = QStringLiteral("border: 1px solid black; background: white; color: black;"
-                                        " lineedit-password-character: 42;");
-
-// Fusion leaves six pixels after the tick box; with three the check box caption fits its design
-// width. (A style sheet would do it too, but would also paint the tick box in the back colour.)
-class NarrowCheckBoxStyle : public QProxyStyle {
-public:
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override {
-        if (metric == PM_CheckBoxLabelSpacing)
-            return 3;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-// Colours through the palette, so that tick boxes and option circles keep the desktop's look.
-void setColors(QWidget* control, const QColor& text, const QColor& background) {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Window, background);
-    control->setPalette(palette);
-    control->setBackgroundRole(QPalette::Window);
-    control->setAutoFillBackground(background.isValid());
-}
-
 QFont dialogFont() {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     return font;
-}
-
-template <typename Control>
-Control* place(Control* control, const char* name, const QRect& geometry) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
-    return control;
-}
-
-// White text on the panel, as wide and high as its text.
-QLabel* addLabel(QWidget* panel, const char* name, const QString& text, QPoint topLeft) {
-    auto* label = new QLabel(text, panel);
-    label->setObjectName(QString::fromLatin1(name));
-    setColors(label, Qt::white, QColor());
-    label->move(topLeft);
-    label->adjustSize();
-    return label;
-}
-
-QLineEdit* addTextBox(QWidget* panel, const char* name, const QString& accessibleName,
-                      const QRect& geometry) {
-    auto* box = place(new QLineEdit(panel), name, geometry);
-    box->setStyleSheet(boxStyle);
-    box->setAccessibleName(accessibleName);
-    // Qt would cut the text at 32,767 characters.
-    box->setMaxLength(std::numeric_limits<int>::max());
-    return box;
-}
-
-QRadioButton* addOptionButton(QWidget* panel, const char* name, const QString& text,
-                              const QRect& geometry) {
-    auto* option = place(new QRadioButton(text, panel), name, geometry);
-    setColors(option, Qt::white, QColor(1, 62, 228));
-    option->setAccessibleName(text);
-    return option;
-}
-
-PictureButton* addActionButton(QWidget* panel, const char* name, const QString& caption,
-                               const QString& pictureName, QPoint topLeft) {
-    auto* button = new PictureButton(caption, pictureName, panel);
-    place(button, name, QRect(topLeft, button->sizeHint()));
-    button->setAccessibleName(caption);
-    return button;
 }
 
 // The text of a box without leading and trailing spaces (tabs stay), as the service gets it.
@@ -143,8 +64,8 @@ public:
 Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
-    , prompts(prompts)
-    , serviceBaseAddress(std::move(serviceBaseAddress)) {
+    , m_prompts(prompts)
+    , m_serviceBaseAddress(std::move(serviceBaseAddress)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Veltrano Helper v2"));
     setWindowIcon(pictures::windowIcon());
@@ -157,13 +78,13 @@ Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* paren
     buildMailingsPanel();
     setTabOrderOfControls();
     centreOnScreen();
-    requestProgress = new RequestProgress(this);
+    m_requestProgress = new RequestProgress(this);
 
     connect(txtUsername, &QLineEdit::textChanged, this, &Form1::inputChange);
     connect(txtPassword, &QLineEdit::textChanged, this, &Form1::inputChange);
     for (QLineEdit* box : {txtUsername, txtPassword})
-        connect(box, &QLineEdit::textEdited, this, [this] { credentialsTyped = true; });
-    connect(chkSaveSettings, &QCheckBox::clicked, this, [this] { saveChoiceMade = true; });
+        connect(box, &QLineEdit::textEdited, this, [this] { m_credentialsTyped = true; });
+    connect(chkSaveSettings, &QCheckBox::clicked, this, [this] { m_saveChoiceMade = true; });
     txtPassword->installEventFilter(this);
     connect(cmdLogin, &PictureButton::clicked, this, &Form1::cmdLoginClick);
     connect(cmdDownload, &PictureButton::clicked, this, &Form1::cmdDownloadClick);
@@ -176,96 +97,22 @@ Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* paren
     formLoad();
 }
 
-void Form1::buildLoginPanel() {
-    picLogin = place(new PicturePanel(this), "picLogin", QRect(QPoint(0, 0), panelSize));
-
-    Label = addLabel(picLogin, "Label", QStringLiteral("Username:"), QPoint(168, 60));
-    txtUsername =
-        addTextBox(picLogin, "txtUsername", QStringLiteral("Username"), QRect(168, 76, 237, 21));
-    Label1 = addLabel(picLogin, "Label1", QStringLiteral("Password:"), QPoint(168, 104));
-    txtPassword =
-        addTextBox(picLogin, "txtPassword", QStringLiteral("Password"), QRect(168, 120, 237, 21));
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
-                                     Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    // An input-method editor would show and keep what is typed; it stays off while shown too.
-    txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
-
-    // Made before the check box it frames, so that it lies beneath it.
-    Shape = place(new OutlineShape(panelColor, picLogin), "Shape", QRect(168, 164, 237, 19));
-    const QString saveCaption = QStringLiteral("Save username and password for next time");
-    chkSaveSettings =
-        place(new QCheckBox(saveCaption, picLogin), "chkSaveSettings", QRect(172, 165, 232, 17));
-    setColors(chkSaveSettings, Qt::white, QColor(0, 72, 227));
-    auto* narrowStyle = new NarrowCheckBoxStyle;
-    narrowStyle->setParent(chkSaveSettings);
-    chkSaveSettings->setStyle(narrowStyle);
-    chkSaveSettings->setAccessibleName(saveCaption);
-
-    cmdLogin = addActionButton(picLogin, "cmdLogin", QStringLiteral("Login"),
-                               QStringLiteral("login.svg"), QPoint(292, 204));
-
-    // Holds the hand pointer that the action buttons show while usable.
-    imgHelp = place(new QWidget(picLogin), "imgHelp", QRect(0, 0, 24, 24));
-    imgHelp->setCursor(pictures::handPointer(devicePixelRatioF()));
-}
-
-void Form1::buildMailingsPanel() {
-    picMailings = place(new PicturePanel(this), "picMailings", QRect(QPoint(0, 0), panelSize));
-    picMailings->hide();
-
-    Label3 = addLabel(picMailings, "Label3", QStringLiteral("Select a mailing:"), QPoint(20, 20));
-    lstMailingCodes = place(new QListView(picMailings), "lstMailingCodes", QRect(20, 36, 405, 249));
-    mailingList = new MailingListModel(lstMailingCodes);
-    lstMailingCodes->setModel(mailingList);
-    lstMailingCodes->setStyleSheet(boxStyle);
-    lstMailingCodes->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Every row is one line of text, so a list of millions of mailings need not measure each row.
-    lstMailingCodes->setUniformItemSizes(true);
-    // Laid out in batches between events, so that a list of millions never holds the window.
-    lstMailingCodes->setLayoutMode(QListView::Batched);
-    lstMailingCodes->setBatchSize(50000);
-    lstMailingCodes->setAccessibleName(QStringLiteral("Select a mailing"));
-
-    Shape2 = place(new OutlineShape(panelColor, picMailings), "Shape2", QRect(444, 36, 114, 47));
-    optType[0] = addOptionButton(picMailings, "optType0", QStringLiteral("Who read "),
-                                 QRect(448, 37, 109, 25));
-    optType[1] = addOptionButton(picMailings, "optType1", QStringLiteral("Who clicked"),
-                                 QRect(448, 60, 109, 21));
-    optType[0]->setChecked(true);
-
-    cmdDownload = addActionButton(picMailings, "cmdDownload", QStringLiteral("Download"),
-                                  QStringLiteral("download.svg"), QPoint(444, 96));
-}
-
-void Form1::setTabOrderOfControls() {
-    QWidget* const order[] = {txtUsername,     txtPassword, chkSaveSettings, cmdLogin,
-                              lstMailingCodes, optType[0],  optType[1],      cmdDownload};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
-}
-
-void Form1::centreOnScreen() {
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                    screen()->availableGeometry()));
-}
-
 void Form1::EnableButton(PictureButton& Button, int Enabled) {
     const bool usable = Enabled != 0;
     Button.setTag(usable ? QStringLiteral("ON") : QStringLiteral("OFF"));
     if (usable) {
         Button.setStateColor(0xFF8474); // RGB(116,132,255)
-        Button.setPointerCode(PictureButton::CustomPointer);
+        Button.setPointerCode(PictureButton::kCustomPointer);
     } else {
         Button.setStateColor(0xFFFFFF);
-        Button.setPointerCode(PictureButton::DefaultPointer);
+        Button.setPointerCode(PictureButton::kDefaultPointer);
     }
     Button.setRaised(usable);
     Button.setPictureInColor(usable);
 }
 
 const MailingTable& Form1::mailings() const {
-    return mailingList->table();
+    return m_mailingList->table();
 }
 
 bool Form1::isUsable(const PictureButton& button) {
@@ -286,10 +133,10 @@ void Form1::formLoad() {
 
 // As if it had been there at start, unless the user has taken over the sign-in panel meanwhile.
 void Form1::rememberedPasswordArrived(const QString& password) {
-    if (credentialsTyped)
+    if (m_credentialsTyped)
         return;
     txtPassword->setText(password);
-    if (!saveChoiceMade)
+    if (!m_saveChoiceMade)
         tickWhenSomethingIsRemembered();
 }
 
@@ -304,9 +151,9 @@ void Form1::inputChange() {
 }
 
 void Form1::cmdLoginClick() {
-    if (!isUsable(*cmdLogin) || clickInProgress)
+    if (!isUsable(*cmdLogin) || m_clickInProgress)
         return;
-    const QScopedValueRollback busy(clickInProgress, true);
+    const QScopedValueRollback busy(m_clickInProgress, true);
     if (!CheckLogin() || !LoadMailings())
         return;
     picLogin->hide();
@@ -315,9 +162,9 @@ void Form1::cmdLoginClick() {
 }
 
 void Form1::cmdDownloadClick() {
-    if (!isUsable(*cmdDownload) || clickInProgress)
+    if (!isUsable(*cmdDownload) || m_clickInProgress)
         return;
-    const QScopedValueRollback busy(clickInProgress, true);
+    const QScopedValueRollback busy(m_clickInProgress, true);
     const RecipientList type =
         optType[1]->isChecked() ? RecipientList::WhoClicked : RecipientList::WhoRead;
     const QByteArray code = mailings().code(selectedRow() + 1).toByteArray();
@@ -356,7 +203,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    closing = true;
+    m_closing = true;
     cancelRequest();
     QWidget::closeEvent(event);
 }
@@ -364,7 +211,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::cancelRequest() {
     if (!requestPending())
         return;
-    requestCancelled = true;
+    m_requestCancelled = true;
     abortPendingRequest();
 }
 
@@ -396,7 +243,7 @@ bool Form1::LoadMailings() {
         ShowServerError(*reply);
         return false;
     }
-    mailingList->setTable(parseMailingTable(*reply));
+    m_mailingList->setTable(parseMailingTable(*reply));
     // Set, though to no row, so that taking the focus does not make and frame a current first
     // row, which reads as a selection.
     lstMailingCodes->setCurrentIndex(QModelIndex());
@@ -405,7 +252,7 @@ bool Form1::LoadMailings() {
 
 QByteArray Form1::GetRecipients(QByteArray code, RecipientList type) {
     std::optional<QByteArray> reply = post(
-        mailingRecipientsUrl(serviceBaseAddress),
+        mailingRecipientsUrl(m_serviceBaseAddress),
         mailingRecipientsBody(trimmedText(*txtUsername), trimmedText(*txtPassword), code, type));
     if (!reply)
         return {};
@@ -418,26 +265,27 @@ QByteArray Form1::GetRecipients(QByteArray code, RecipientList type) {
 
 void Form1::ShowServerError(const QByteArray& reply) {
     if (const std::optional<QByteArray> text = serverErrorText(reply))
-        prompts.showMessage(textForDisplay(*text, shownMessageLength), UserPrompts::Icon::Warning);
+        m_prompts.showMessage(textForDisplay(*text, kShownMessageLength),
+                              UserPrompts::Icon::Warning);
 }
 
 std::optional<QByteArray> Form1::postMailingListRequest(const QByteArray& user,
                                                         const QByteArray& password) {
-    return post(listMailingsUrl(serviceBaseAddress), listMailingsBody(user, password));
+    return post(listMailingsUrl(m_serviceBaseAddress), listMailingsBody(user, password));
 }
 
 // The reply, or nothing when the window was closed or the request cancelled before it ended: the
 // click then ends without a word.
 std::optional<QByteArray> Form1::post(const QByteArray& url, const QByteArray& body) {
-    if (closing)
+    if (m_closing)
         return std::nullopt;
     const BusyPointer busyPointer;
-    const RequestProgress::Watch progressShown(*requestProgress);
-    requestCancelled = false;
+    const RequestProgress::Watch progressShown(*m_requestProgress);
+    m_requestCancelled = false;
     QByteArray reply = PostRequest(
-        QString::fromUtf8(url), body, requestTimeoutSeconds, true,
-        [this](qint64 received, qint64 total) { requestProgress->setProgress(received, total); });
-    if (closing || requestCancelled)
+        QString::fromUtf8(url), body, kRequestTimeoutSeconds, true,
+        [this](qint64 received, qint64 total) { m_requestProgress->setProgress(received, total); });
+    if (m_closing || m_requestCancelled)
         return std::nullopt;
     return reply;
 }
@@ -448,19 +296,19 @@ int Form1::selectedRow() const {
 }
 
 void Form1::saveRecipients(const QByteArray& exportText) {
-    const std::optional<QString> path = prompts.askSaveFileName();
+    const std::optional<QString> path = m_prompts.askSaveFileName();
     if (!path)
         return;
     const QString failure = saveExportFile(*path, exportFileBody(exportText));
     if (!failure.isEmpty()) {
         qCWarning(lcExport).noquote()
             << "Could not save the recipients to" << *path << "-" << failure;
-        prompts.showMessage(QStringLiteral("The recipients could not be saved to \"%1\": %2")
-                                .arg(QDir::toNativeSeparators(*path), failure),
-                            UserPrompts::Icon::Warning);
+        m_prompts.showMessage(QStringLiteral("The recipients could not be saved to \"%1\": %2")
+                                  .arg(QDir::toNativeSeparators(*path), failure),
+                              UserPrompts::Icon::Warning);
         return;
     }
-    prompts.showMessage(QString::number(savedRecipientCount(exportText)) +
-                            QStringLiteral(" recipients were saved"),
-                        UserPrompts::Icon::Information);
+    m_prompts.showMessage(QString::number(savedRecipientCount(exportText)) +
+                              QStringLiteral(" recipients were saved"),
+                          UserPrompts::Icon::Information);
 }

@@ -22,8 +22,9 @@ class QRadioButton;
 class RequestProgress;
 
 // The program's window: the sign-in panel, shown at start, and the mailings panel that replaces it
-// after a successful sign-in. Every control is placed at its fixed design position; each one's
-// objectName is its name below (the option buttons are "optType0" and "optType1").
+// after a successful sign-in. Every control has a fixed place and size in the window, whatever the
+// desktop; each one's objectName is its name below (the option buttons are "optType0" and
+// "optType1").
 //
 // One request at a time: while a Login or Download click waits for the service, further clicks on
 // either button are ignored. Closing the window or pressing Escape during a request ends it
@@ -40,7 +41,7 @@ public:
     // Makes an action button usable (any non-zero `Enabled`) or unusable, in its tag text and look.
     void EnableButton(PictureButton& Button, int Enabled);
 
-    // sMailingCodes and sMailingNames: no slots until the mailing list has been loaded.
+    // The mailings' codes and names, by slot; no slots until the mailing list has been loaded.
     const VeltranoService::MailingTable& mailings() const;
 
 protected:
@@ -76,19 +77,19 @@ private:
     int selectedRow() const;
     void saveRecipients(const QByteArray& exportText);
 
-    UserPrompts& prompts;
-    const QByteArray serviceBaseAddress;
+    UserPrompts& m_prompts;
+    const QByteArray m_serviceBaseAddress;
     // A Login or Download click is being handled; it may be waiting for the service.
-    bool clickInProgress = false;
+    bool m_clickInProgress = false;
     // Set for good once the window has been closed: a click still unwinding must show nothing.
-    bool closing = false;
+    bool m_closing = false;
     // The user has typed into a credential box, or ticked or unticked the check box: a remembered
     // password that the credential store delivers late must not overrule that.
-    bool credentialsTyped = false;
-    bool saveChoiceMade = false;
+    bool m_credentialsTyped = false;
+    bool m_saveChoiceMade = false;
     // The waiting request was ended by the user: its click ends without a word.
-    bool requestCancelled = false;
-    RequestProgress* requestProgress = nullptr;
+    bool m_requestCancelled = false;
+    RequestProgress* m_requestProgress = nullptr;
 
     PicturePanel* picLogin = nullptr;
     QLabel* Label = nullptr;
@@ -104,7 +105,7 @@ private:
     QLabel* Label3 = nullptr;
     QListView* lstMailingCodes = nullptr;
     // Holds the mailing table; the list shows its rows.
-    MailingListModel* mailingList = nullptr;
+    MailingListModel* m_mailingList = nullptr;
     OutlineShape* Shape2 = nullptr;
     std::array<QRadioButton*, 2> optType{};
     PictureButton* cmdDownload = nullptr;

@@ -6,7 +6,7 @@
 
 void MailingListModel::setTable(VeltranoService::MailingTable table) {
     beginResetModel();
-    mailingTable = std::move(table);
+    m_table = std::move(table);
     endResetModel();
 }
 
@@ -14,13 +14,13 @@ int MailingListModel::rowCount(const QModelIndex& parent) const {
     // Views count rows in int; a reply bounded to 1 GiB has fewer entry lines than that.
     if (parent.isValid())
         return 0;
-    return int(std::min<qsizetype>(mailingTable.mailingCount(), std::numeric_limits<int>::max()));
+    return int(std::min<qsizetype>(m_table.mailingCount(), std::numeric_limits<int>::max()));
 }
 
 QVariant MailingListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    return textForDisplay(mailingTable.name(index.row() + 1), shownNameLength);
+    return textForDisplay(m_table.name(index.row() + 1), kShownNameLength);
 }
 
 QModelIndexList MailingListModel::match(const QModelIndex& start, int role, const QVariant& value,
@@ -45,7 +45,7 @@ QModelIndexList MailingListModel::match(const QModelIndex& start, int role, cons
 bool MailingListModel::nameStartsWith(int row, const QString& prefix) const {
     // Each UTF-16 unit of the prefix needs at least one byte of the name, and its first
     // 4 x prefix-length bytes hold at least as many units as the prefix.
-    const QByteArrayView name = mailingTable.name(row + 1);
+    const QByteArrayView name = m_table.name(row + 1);
     if (name.size() < prefix.size())
         return false;
     const QByteArrayView enough = name.first(std::min(name.size(), 4 * prefix.size()));

@@ -13,7 +13,7 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setTable(VeltranoService::MailingTable table);
-    const VeltranoService::MailingTable& table() const { return mailingTable; }
+    const VeltranoService::MailingTable& table() const { return m_table; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -26,5 +26,5 @@ public:
 private:
     bool nameStartsWith(int row, const QString& prefix) const;
 
-    VeltranoService::MailingTable mailingTable;
+    VeltranoService::MailingTable m_table;
 };

@@ -4,14 +4,14 @@
 
 OutlineShape::OutlineShape(const QColor& color, QWidget* parent)
     : QWidget(parent)
-    , color(color) {
+    , m_color(color) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }
 
 void OutlineShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(QPen(color, 1));
+    painter.setPen(QPen(m_color, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

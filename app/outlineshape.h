@@ -13,5 +13,5 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QColor color;
+    QColor m_color;
 };

@@ -1,5 +1,6 @@
 #include "app/picturebutton.h"
 
+#include "app/panelcolor.h"
 #include "app/pictures.h"
 
 #include <QPainter>
@@ -9,12 +10,11 @@
 
 namespace {
 
-const QColor backColor(49, 97, 145);
-const QColor foreColor(0, 0, 0);
-// The design look's state colour, before the window first switches the button.
-constexpr quint32 themeColorValue = 0xFFFFFF;
-const QSize pictureSize(32, 32);
-constexpr int pictureMargin = 6;
+const QColor kForeColor(0, 0, 0);
+// White: a new button's state colour, until the window first makes it usable or unusable.
+constexpr quint32 kInitialStateColor = 0xFFFFFF;
+const QSize kPictureSize(32, 32);
+constexpr int kPictureMargin = 6;
 
 QColor colorFromValue(quint32 value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
@@ -30,8 +30,8 @@ QFont captionFont() {
 
 PictureButton::PictureButton(const QString& caption, const QString& pictureName, QWidget* parent)
     : QAbstractButton(parent)
-    , pictureName(pictureName)
-    , stateColorValue(themeColorValue) {
+    , m_pictureName(pictureName)
+    , m_stateColorValue(kInitialStateColor) {
     setText(caption);
     setFont(captionFont());
     setFocusPolicy(Qt::StrongFocus);
@@ -39,36 +39,36 @@ PictureButton::PictureButton(const QString& caption, const QString& pictureName,
 }
 
 void PictureButton::setTag(const QString& text) {
-    tagText = text;
+    m_tagText = text;
     describeUsability();
 }
 
 bool PictureButton::usable() const {
-    return tagText == QLatin1String("ON");
+    return m_tagText == QLatin1String("ON");
 }
 
 void PictureButton::setStateColor(quint32 colorValue) {
-    stateColorValue = colorValue;
+    m_stateColorValue = colorValue;
     update();
 }
 
 void PictureButton::setPointerCode(int code) {
-    pointer = code;
+    m_pointer = code;
     applyPointer();
 }
 
 void PictureButton::setCustomPointer(const QCursor& cursor) {
-    customPointer = cursor;
+    m_customPointer = cursor;
     applyPointer();
 }
 
 void PictureButton::setRaised(bool on) {
-    raisedEdge = on;
+    m_raisedEdge = on;
     update();
 }
 
 void PictureButton::setPictureInColor(bool on) {
-    colorPicture = on;
+    m_colorPicture = on;
     update();
 }
 
@@ -82,15 +82,15 @@ void PictureButton::describeUsability() {
 }
 
 void PictureButton::applyPointer() {
-    if (pointer == CustomPointer && customPointer)
-        setCursor(*customPointer);
+    if (m_pointer == kCustomPointer && m_customPointer)
+        setCursor(*m_customPointer);
     else
         unsetCursor();
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), backColor);
+    painter.fillRect(rect(), kPanelColor);
 
     const QRect face = rect().adjusted(1, 1, -1, -1);
     drawFace(painter, face);
@@ -98,30 +98,30 @@ void PictureButton::paintEvent(QPaintEvent*) {
     // A pressed button shows its content one pixel down and right, as if pushed in.
     const QRect content = isDown() ? face.translated(1, 1) : face;
     const QPixmap image = shownPicture();
-    const QPoint picturePlace(content.left() + pictureMargin,
-                              content.top() + (content.height() - pictureSize.height()) / 2);
+    const QPoint picturePlace(content.left() + kPictureMargin,
+                              content.top() + (content.height() - kPictureSize.height()) / 2);
     painter.drawPixmap(picturePlace, image);
 
     QRect captionArea = content;
-    captionArea.setLeft(picturePlace.x() + pictureSize.width());
-    painter.setPen(foreColor);
+    captionArea.setLeft(picturePlace.x() + kPictureSize.width());
+    painter.setPen(kForeColor);
     painter.drawText(captionArea, Qt::AlignCenter, text());
 
     // Drawn whenever the button has the focus, also after a mouse click: the desktop style would
     // show it only after keyboard navigation.
     if (hasFocus()) {
-        painter.setPen(QPen(foreColor, 1, Qt::DotLine));
+        painter.setPen(QPen(kForeColor, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(face.adjusted(3, 3, -4, -4));
     }
 }
 
 void PictureButton::drawFace(QPainter& painter, const QRect& face) const {
-    const QColor faceColor = colorFromValue(stateColorValue);
+    const QColor faceColor = colorFromValue(m_stateColorValue);
     painter.fillRect(face, faceColor);
     QColor topLeft = faceColor.darker(140);
     QColor bottomRight = topLeft;
-    if (raisedEdge) {
+    if (m_raisedEdge) {
         // Light from the top left; a pressed button turns the edge around.
         topLeft = faceColor.lighter(150);
         bottomRight = faceColor.darker(200);
@@ -137,11 +137,11 @@ void PictureButton::drawFace(QPainter& painter, const QRect& face) const {
 }
 
 QPixmap PictureButton::shownPicture() {
-    if (picture.isNull() || picture.devicePixelRatio() != devicePixelRatioF())
-        picture = pictures::render(pictureName, pictureSize, devicePixelRatioF());
-    if (colorPicture)
-        return picture;
+    if (m_picture.isNull() || m_picture.devicePixelRatio() != devicePixelRatioF())
+        m_picture = pictures::render(m_pictureName, kPictureSize, devicePixelRatioF());
+    if (m_colorPicture)
+        return m_picture;
     QStyleOption option;
     option.initFrom(this);
-    return style()->generatedIconPixmap(QIcon::Disabled, picture, &option);
+    return style()->generatedIconPixmap(QIcon::Disabled, m_picture, &option);
 }

@@ -1,13 +1,13 @@
 #include "app/picturepanel.h"
 
+#include "app/panelcolor.h"
 #include "app/pictures.h"
 
 #include <QPainter>
 
 namespace {
 
-const QColor panelColor(49, 97, 145);
-const QSize backgroundSize(674, 396);
+const QSize kBackgroundSize(674, 396);
 
 } // namespace
 
@@ -18,14 +18,14 @@ PicturePanel::PicturePanel(QWidget* parent)
 
 void PicturePanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), panelColor);
+    painter.fillRect(rect(), kPanelColor);
     painter.drawPixmap(0, 0, backgroundPicture());
 }
 
 const QPixmap& PicturePanel::backgroundPicture() {
     // Rendered again only when the panel moves to a screen of another scale.
-    if (background.isNull() || background.devicePixelRatio() != devicePixelRatioF())
-        background =
-            pictures::render(QStringLiteral("background.svg"), backgroundSize, devicePixelRatioF());
-    return background;
+    if (m_background.isNull() || m_background.devicePixelRatio() != devicePixelRatioF())
+        m_background = pictures::render(QStringLiteral("background.svg"), kBackgroundSize,
+                                        devicePixelRatioF());
+    return m_background;
 }

@@ -16,5 +16,5 @@ protected:
 private:
     const QPixmap& backgroundPicture();
 
-    QPixmap background;
+    QPixmap m_background;
 };

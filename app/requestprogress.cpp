@@ -38,10 +38,10 @@ RequestProgress::RequestProgress(QWidget* window)
     setAccessibleName(QStringLiteral("Request progress"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const QRect area = window->rect();
-    setGeometry(area.left(), area.bottom() + 1 - barHeight, area.width(), barHeight);
-    showTimer.setSingleShot(true);
-    showTimer.setInterval(showAfter);
-    connect(&showTimer, &QTimer::timeout, this, [this] {
+    setGeometry(area.left(), area.bottom() + 1 - kBarHeight, area.width(), kBarHeight);
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(kShowAfter);
+    connect(&m_showTimer, &QTimer::timeout, this, [this] {
         raise();
         show();
     });
@@ -49,28 +49,28 @@ RequestProgress::RequestProgress(QWidget* window)
 }
 
 void RequestProgress::setProgress(qint64 receivedBytes, qint64 totalBytes) {
-    received = receivedBytes;
-    total = totalBytes;
-    shownText = progressText(received, total);
-    setAccessibleDescription(shownText);
+    m_received = receivedBytes;
+    m_total = totalBytes;
+    m_shownText = progressText(m_received, m_total);
+    setAccessibleDescription(m_shownText);
     update();
 }
 
 void RequestProgress::begin() {
     setProgress(0, -1);
-    showTimer.start();
+    m_showTimer.start();
 }
 
 void RequestProgress::end() {
-    showTimer.stop();
+    m_showTimer.stop();
     hide();
 }
 
 void RequestProgress::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(20, 45, 75));
-    if (const int percent = percentOf(received, total); percent > 0)
+    if (const int percent = percentOf(m_received, m_total); percent > 0)
         painter.fillRect(QRect(0, 0, width() * percent / 100, height()), QColor(116, 132, 255));
     painter.setPen(Qt::white);
-    painter.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, shownText);
+    painter.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, m_shownText);
 }

@@ -12,8 +12,8 @@ class RequestProgress : public QWidget {
     Q_OBJECT
 public:
     // Quick requests come and go without it.
-    static constexpr std::chrono::milliseconds showAfter{500};
-    static constexpr int barHeight = 14;
+    static constexpr std::chrono::milliseconds kShowAfter{500};
+    static constexpr int kBarHeight = 14;
 
     explicit RequestProgress(QWidget* window);
 
@@ -21,20 +21,20 @@ public:
     class Watch {
     public:
         explicit Watch(RequestProgress& bar)
-            : bar(bar) {
-            bar.begin();
+            : m_bar(bar) {
+            m_bar.begin();
         }
-        ~Watch() { bar.end(); }
+        ~Watch() { m_bar.end(); }
         Watch(const Watch&) = delete;
         Watch& operator=(const Watch&) = delete;
 
     private:
-        RequestProgress& bar;
+        RequestProgress& m_bar;
     };
 
     // received bytes of the reply body so far, of total (-1 when not announced).
     void setProgress(qint64 received, qint64 total);
-    QString text() const { return shownText; }
+    QString text() const { return m_shownText; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,8 +43,8 @@ private:
     void begin();
     void end();
 
-    QTimer showTimer;
-    qint64 received = 0;
-    qint64 total = -1;
-    QString shownText;
+    QTimer m_showTimer;
+    qint64 m_received = 0;
+    qint64 m_total = -1;
+    QString m_shownText;
 };

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString applicationTitle = QStringLiteral("Veltrano Helper");
+const QString kApplicationTitle = QStringLiteral("Veltrano Helper");
 
 QMessageBox::Icon messageBoxIcon(UserPrompts::Icon icon) {
     switch (icon) {
@@ -23,13 +23,13 @@ QMessageBox::Icon messageBoxIcon(UserPrompts::Icon icon) {
 } // namespace
 
 void DialogPrompts::showMessage(const QString& text, Icon icon) {
-    QMessageBox box(messageBoxIcon(icon), applicationTitle, text, QMessageBox::Ok, parentWindow);
+    QMessageBox box(messageBoxIcon(icon), kApplicationTitle, text, QMessageBox::Ok, m_parentWindow);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 std::optional<QString> DialogPrompts::askSaveFileName() {
-    QFileDialog dialog(parentWindow, QStringLiteral("Save recipients as text file"));
+    QFileDialog dialog(m_parentWindow, QStringLiteral("Save recipients as text file"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("*.txt"));
@@ -39,14 +39,14 @@ std::optional<QString> DialogPrompts::askSaveFileName() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();
-    lastSaveFolder = QFileInfo(chosen).absolutePath();
+    m_lastSaveFolder = QFileInfo(chosen).absolutePath();
     return chosen;
 }
 
 // Never the working folder, which for a program started from a menu is wherever it happens to be.
 QString DialogPrompts::startFolder() const {
     const QString candidates[] = {
-        lastSaveFolder,
+        m_lastSaveFolder,
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
     };
     for (const QString& folder : candidates) {

@@ -27,7 +27,7 @@ public:
 class DialogPrompts : public UserPrompts {
 public:
     // The window the dialogs belong to; it is created after the prompts it is given.
-    void setWindow(QWidget* window) { parentWindow = window; }
+    void setWindow(QWidget* window) { m_parentWindow = window; }
 
     void showMessage(const QString& text, Icon icon) override;
     std::optional<QString> askSaveFileName() override;
@@ -35,6 +35,6 @@ public:
 private:
     QString startFolder() const;
 
-    QPointer<QWidget> parentWindow;
-    QString lastSaveFolder;
+    QPointer<QWidget> m_parentWindow;
+    QString m_lastSaveFolder;
 };

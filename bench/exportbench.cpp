@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
 
     QElapsedTimer step;
     step.start();
-    QByteArray reply = PostRequest(QString::fromUtf8(url), body, requestTimeoutSeconds, true);
+    QByteArray reply =
+        PostRequest(QString::fromUtf8(url), body, kRequestTimeoutSeconds, true);
     const qint64 requestNs = step.nsecsElapsed();
     // As the Download click makes it: in the reply's buffer, which a failure leaves as it was.
     const QByteArray exportText = recipientExportText(std::move(reply));

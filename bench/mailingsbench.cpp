@@ -40,7 +40,7 @@ double mailingListRequestSeconds(const QByteArray& base) {
     QElapsedTimer timer;
     timer.start();
     PostRequest(QString::fromUtf8(listMailingsUrl(base)), listMailingsBody("bench", "bench"),
-                requestTimeoutSeconds, true);
+                kRequestTimeoutSeconds, true);
     return secondsSince(timer);
 }
 

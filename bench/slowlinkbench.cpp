@@ -27,12 +27,12 @@ int main(int argc, char** argv) {
     timer.start();
     const QByteArray reply =
         PostRequest(server.url("api/getmailingrecipients.php"), "l=a&p=b&m=M&t=0",
-                    VeltranoService::requestTimeoutSeconds, false);
+                    VeltranoService::kRequestTimeoutSeconds, false);
     const double seconds = timer.nsecsElapsed() / 1e9;
     const qint64 longestPause = pauses.longestPauseMs();
     const bool complete = reply == body;
     printFigure("mb", body.size() / 1e6);
-    printCount("timeout_s", VeltranoService::requestTimeoutSeconds);
+    printCount("timeout_s", VeltranoService::kRequestTimeoutSeconds);
     printCount("complete", complete);
     printFigure("seconds", seconds);
     printCount("longest_pause_ms", longestPause);

@@ -19,11 +19,11 @@ quint32 offset(qsizetype position) {
 } // namespace
 
 QByteArrayView MailingTable::entryLine(qsizetype slot) const {
-    if (slot < 1 || slot >= qsizetype(lineStarts.size()))
+    if (slot < 1 || slot >= qsizetype(m_lineStarts.size()))
         return {};
-    const qsizetype start = lineStarts[std::size_t(slot - 1)];
-    const qsizetype end = qsizetype(lineStarts[std::size_t(slot)]) - 1;
-    return QByteArrayView(reply).sliced(start, end - start);
+    const qsizetype start = m_lineStarts[std::size_t(slot - 1)];
+    const qsizetype end = qsizetype(m_lineStarts[std::size_t(slot)]) - 1;
+    return QByteArrayView(m_reply).sliced(start, end - start);
 }
 
 QByteArrayView MailingTable::code(qsizetype slot) const {
@@ -50,25 +50,25 @@ MailingTable parseMailingTable(const QByteArray& reply) {
         return {};
     const qsizetype entryLinesCarried = std::max<qsizetype>(lines.count() - 2, 0);
     const qsizetype count =
-        std::min<qint64>(announced, std::max(honouredMailingCount, entryLinesCarried));
+        std::min<qint64>(announced, std::max(kHonouredMailingCount, entryLinesCarried));
     const qsizetype filled = std::min(count, entryLinesCarried);
 
     MailingTable table;
-    table.reply = reply;
-    table.slotTotal = count + 1;
+    table.m_reply = reply;
+    table.m_slotTotal = count + 1;
     if (filled == 0)
         return table;
     // One memchr per line: lists of millions of short lines are read at memory speed.
-    table.lineStarts.reserve(std::size_t(filled) + 1);
+    table.m_lineStarts.reserve(std::size_t(filled) + 1);
     const char* const begin = reply.constData();
     const char* const end = begin + reply.size();
     const char* lineStart = lines.line(3).data();
     for (qsizetype k = 1; k <= filled; ++k) {
-        table.lineStarts.push_back(offset(lineStart - begin));
+        table.m_lineStarts.push_back(offset(lineStart - begin));
         const void* cr = std::memchr(lineStart, '\r', std::size_t(end - lineStart));
         lineStart = cr ? static_cast<const char*>(cr) + 1 : end + 1;
     }
-    table.lineStarts.push_back(offset(lineStart - begin));
+    table.m_lineStarts.push_back(offset(lineStart - begin));
     return table;
 }
 

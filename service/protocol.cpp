@@ -55,7 +55,7 @@ std::optional<QByteArray> serverErrorText(QByteArrayView reply) {
     if (isSuccessStatus(status))
         return std::nullopt;
     if (leadingNumberValue(status) <= 0)
-        return QByteArray(genericFailureText);
+        return QByteArray(kGenericFailureText);
     const ReplyLines lines(reply);
     return (lines.count() >= 2 ? trimSpaces(lines.line(2)) : status).toByteArray();
 }

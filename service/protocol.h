@@ -8,7 +8,7 @@
 namespace VeltranoService {
 
 // Every request gives the service this many seconds to answer.
-inline constexpr int requestTimeoutSeconds = 30;
+inline constexpr int kRequestTimeoutSeconds = 30;
 
 // The base address ends with "/api/".
 QByteArray listMailingsUrl(QByteArrayView baseAddress);
@@ -34,7 +34,7 @@ QByteArray cleanedReplyStatus(QByteArrayView reply);
 // Only exactly "00" is success: not "0", "000" or "00" followed by anything.
 bool isSuccessStatus(QByteArrayView status);
 
-inline constexpr char genericFailureText[] =
+inline constexpr char kGenericFailureText[] =
     "An error occurred while comunicating with Veltrano server.\r\n"
     "Please check your Internet connection settings and make sure\r\n"
     "you are connected to the Internet.\r\n"

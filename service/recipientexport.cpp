@@ -12,12 +12,12 @@ namespace VeltranoService {
 
 namespace {
 
-constexpr qsizetype countPrefixLength = 10;
+constexpr qsizetype kCountPrefixLength = 10;
 
 QByteArray countPrefix(QByteArrayView countLine) {
     const qint64 count = std::clamp<qint64>(
-        roundHalfEven(leadingNumberValue(cleanedLine(countLine))), 0, maxRecipientCount);
-    return QByteArray::number(count).rightJustified(countPrefixLength, '0');
+        roundHalfEven(leadingNumberValue(cleanedLine(countLine))), 0, kMaxRecipientCount);
+    return QByteArray::number(count).rightJustified(kCountPrefixLength, '0');
 }
 
 // Writes the export text over the reply it is made of, behind the part still to be read. Cleaning
@@ -87,11 +87,11 @@ QByteArray recipientExportText(QByteArray&& reply) {
 
 qint64 savedRecipientCount(QByteArrayView exportText) {
     return roundHalfEven(
-        leadingNumberValue(exportText.first(std::min(countPrefixLength, exportText.size()))));
+        leadingNumberValue(exportText.first(std::min(kCountPrefixLength, exportText.size()))));
 }
 
 QByteArrayView exportFileBody(QByteArrayView exportText) {
-    return exportText.sliced(std::min(countPrefixLength, exportText.size()));
+    return exportText.sliced(std::min(kCountPrefixLength, exportText.size()));
 }
 
 } // namespace VeltranoService

@@ -7,10 +7,10 @@
 namespace VeltranoService {
 
 // The largest count that the ten-digit count prefix of the export text can hold.
-inline constexpr qint64 maxRecipientCount = 9'999'999'999;
+inline constexpr qint64 kMaxRecipientCount = 9'999'999'999;
 
 // The export text of a recipient reply: the count announced on line 2 as exactly ten digits
-// (rounded half to even, clamped to 0 ... maxRecipientCount), then the cleaned lines from line 3
+// (rounded half to even, clamped to 0 ... kMaxRecipientCount), then the cleaned lines from line 3
 // on, joined by CR LF. Recipient bytes are kept as the service sent them. Empty when the reply's
 // cleaned status is not success.
 QByteArray recipientExportText(QByteArrayView reply);

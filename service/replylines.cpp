@@ -79,8 +79,4 @@ QByteArray cleanedLine(QByteArrayView line) {
     return cleaned;
 }
 
-void appendCleanedLine(QByteArray& out, QByteArrayView line) {
-    out += cleanedLine(line);
-}
-
 } // namespace VeltranoService

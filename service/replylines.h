@@ -31,8 +31,6 @@ QByteArrayView trimSpaces(QByteArrayView text);
 
 // The line without any CR or LF, then without leading and trailing spaces.
 QByteArray cleanedLine(QByteArrayView line);
-// The same, appended to out.
-void appendCleanedLine(QByteArray& out, QByteArrayView line);
 // The same, written to out, which has room for the whole line; returns the end of what was
 // written. Long exports are built this way, in one buffer.
 char* copyCleanedLine(QByteArrayView line, char* out);

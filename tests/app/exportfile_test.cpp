@@ -22,7 +22,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace {
 
-const QString refusedLink = QStringLiteral(
+const QString kRefusedLink = QStringLiteral(
     "it is a symbolic link that another user placed in a shared folder, and such links are not "
     "followed");
 
@@ -61,8 +61,8 @@ protected:
 };
 
 // Owners other than the user running the test; chown() to them needs root.
-constexpr uid_t folderOwner = 60001;
-constexpr uid_t stranger = 60002;
+constexpr uid_t kFolderOwner = 60001;
+constexpr uid_t kStranger = 60002;
 
 struct LinkCase {
     const char* name;
@@ -85,7 +85,7 @@ TEST_P(ExportLinkRuleTest, followsALinkOnlyWhereTheProtectedSymlinkRuleWould) {
     const LinkCase& c = GetParam();
     const QString shared = root.filePath("shared");
     ASSERT_TRUE(QDir().mkpath(shared));
-    ASSERT_EQ(chown(QFile::encodeName(shared).constData(), folderOwner, gid_t(-1)), 0);
+    ASSERT_EQ(chown(QFile::encodeName(shared).constData(), kFolderOwner, gid_t(-1)), 0);
     ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), c.folderMode), 0);
     const QString link = shared + "/recipients";
     plantLink(c.throughFolderLink ? home : victim, link,
@@ -97,7 +97,7 @@ TEST_P(ExportLinkRuleTest, followsALinkOnlyWhereTheProtectedSymlinkRuleWould) {
         EXPECT_EQ(failure, QString());
         EXPECT_EQ(contentsOf(victim), "new recipient\r\n");
     } else {
-        EXPECT_EQ(failure, refusedLink);
+        EXPECT_EQ(failure, kRefusedLink);
         EXPECT_EQ(contentsOf(victim), oldContents);
     }
     EXPECT_TRUE(isLink(link)) << "the link itself is never replaced";
@@ -111,13 +111,13 @@ TEST_P(ExportLinkRuleTest, followsALinkOnlyWhereTheProtectedSymlinkRuleWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, ExportLinkRuleTest,
-    ::testing::Values(LinkCase{"strangersLinkInStickyWorldWritableFolder", 01777, stranger, false,
+    ::testing::Values(LinkCase{"strangersLinkInStickyWorldWritableFolder", 01777, kStranger, false,
                                false},
-                      LinkCase{"strangersFolderLinkOnTheWay", 01777, stranger, true, false},
+                      LinkCase{"strangersFolderLinkOnTheWay", 01777, kStranger, true, false},
                       LinkCase{"usersOwnLink", 01777, 0, false, true},
-                      LinkCase{"folderOwnersLink", 01777, folderOwner, false, true},
-                      LinkCase{"worldWritableButNotSticky", 0777, stranger, false, true},
-                      LinkCase{"stickyButNotWorldWritable", 01775, stranger, false, true},
+                      LinkCase{"folderOwnersLink", 01777, kFolderOwner, false, true},
+                      LinkCase{"worldWritableButNotSticky", 0777, kStranger, false, true},
+                      LinkCase{"stickyButNotWorldWritable", 01775, kStranger, false, true},
                       LinkCase{"usersOwnFolderLinkOnTheWay", 01777, 0, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -190,7 +190,7 @@ TEST_F(ExportFileTest, anyNameTheFolderAllowsCanBeSaved) {
 class ActingAs {
 public:
     explicit ActingAs(uid_t user)
-        : acting(setegid(gid_t(user)) == 0 && seteuid(user) == 0) {}
+        : m_acting(setegid(gid_t(user)) == 0 && seteuid(user) == 0) {}
     ~ActingAs() {
         if (seteuid(0) != 0 || setegid(0) != 0)
             std::abort(); // the rest of the tests would run with the wrong rights
@@ -198,32 +198,32 @@ public:
     ActingAs(const ActingAs&) = delete;
     ActingAs& operator=(const ActingAs&) = delete;
 
-    bool ok() const { return acting; }
+    bool ok() const { return m_acting; }
 
 private:
-    bool acting;
+    bool m_acting;
 };
 
 TEST_F(ExportFileTest, aFileTheUserMayNotWriteIsNotReplaced) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
     // The user's own folder, so that only the file itself stands in the way.
-    giveHomeTo(stranger);
+    giveHomeTo(kStranger);
     struct Case {
         const char* name;
         uid_t owner;
         mode_t mode;
     };
     const Case cases[] = {
-        {"made read-only by the user", stranger, 0444},
-        {"another user's file", folderOwner, 0644},
+        {"made read-only by the user", kStranger, 0444},
+        {"another user's file", kFolderOwner, 0644},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(chown(QFile::encodeName(victim).constData(), c.owner, c.owner), 0);
         ASSERT_EQ(chmod(QFile::encodeName(victim).constData(), c.mode), 0);
         {
-            const ActingAs user(stranger);
+            const ActingAs user(kStranger);
             ASSERT_TRUE(user.ok());
             EXPECT_EQ(saveExportFile(victim, "new"), "Permission denied");
         }
@@ -246,12 +246,12 @@ struct ReplacedCase {
 TEST_F(ExportFileTest, aReplacedFileIsNeverMoreOpenThanItWas) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give the old file other owners";
-    giveHomeTo(stranger);
+    giveHomeTo(kStranger);
     const ReplacedCase cases[] = {
-        {"group kept", 0, stranger, folderOwner, 0640, folderOwner, 0640},
-        {"no set-id bits for a new owner", 0, stranger, stranger, 06755, stranger, 0755},
-        {"a group the saver is not in loses its share", stranger, stranger, folderOwner, 0664,
-         stranger, 0604},
+        {"group kept", 0, kStranger, kFolderOwner, 0640, kFolderOwner, 0640},
+        {"no set-id bits for a new owner", 0, kStranger, kStranger, 06755, kStranger, 0755},
+        {"a group the saver is not in loses its share", kStranger, kStranger, kFolderOwner, 0664,
+         kStranger, 0604},
     };
     for (const ReplacedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,15 +281,15 @@ TEST_F(ExportFileTest, aFileAnotherUserLeftInASharedFolderIsNotReplaced) {
         bool replaced;
     };
     const Case cases[] = {
-        {"stranger's file in a sticky, world-writable folder", 01777, stranger, false},
+        {"stranger's file in a sticky, world-writable folder", 01777, kStranger, false},
         {"user's own file there", 01777, 0, true},
-        {"folder owner's file there", 01777, folderOwner, true},
-        {"stranger's file in a folder that is not sticky", 0777, stranger, true},
+        {"folder owner's file there", 01777, kFolderOwner, true},
+        {"stranger's file in a folder that is not sticky", 0777, kStranger, true},
     };
     const QString shared = root.filePath("shared");
     const QString planted = shared + "/recipients.txt";
     ASSERT_TRUE(QDir().mkpath(shared));
-    ASSERT_EQ(chown(QFile::encodeName(shared).constData(), folderOwner, folderOwner), 0);
+    ASSERT_EQ(chown(QFile::encodeName(shared).constData(), kFolderOwner, kFolderOwner), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeFile(planted, oldContents));

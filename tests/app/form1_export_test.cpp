@@ -26,7 +26,7 @@ protected:
     }
 
     void download(const QByteArray& reply) {
-        server.answer(recipientsPath, reply);
+        server.answer(kRecipientsPath, reply);
         prompts.answerSaveWith(target);
         click(cmdDownload());
     }
@@ -104,15 +104,15 @@ TEST_F(Form1ExportTest, sendsTheCodeWithoutItsLfsAndTheChosenList) {
         {"whoClicked", 0, 1, "l=demo&p=veltrano&m=A1&t=1"},
         {"codeOfOnlyAnLf", 1, 0, "l=demo&p=veltrano&m=&t=0"},
     };
-    server.answer(recipientsPath, "00\r\n0\r\n");
+    server.answer(kRecipientsPath, "00\r\n0\r\n");
     for (const WireCase& c : cases) {
         clickRow(c.row);
         click(control(c.option == 0 ? "optType0" : "optType1"));
         prompts.answerSaveWith(std::nullopt);
-        const qsizetype before = requestsTo(recipientsPath).size();
+        const qsizetype before = requestsTo(kRecipientsPath).size();
 
         click(cmdDownload());
-        const QList<TestServer::Request> sent = requestsTo(recipientsPath).mid(before);
+        const QList<TestServer::Request> sent = requestsTo(kRecipientsPath).mid(before);
         ASSERT_EQ(sent.size(), 1) << c.name;
         EXPECT_EQ(sent.front().body, c.body) << c.name;
         EXPECT_EQ(sent.front().header("Content-Type"), "application/x-www-form-urlencoded");
@@ -120,11 +120,11 @@ TEST_F(Form1ExportTest, sendsTheCodeWithoutItsLfsAndTheChosenList) {
 }
 
 TEST_F(Form1ExportTest, cancelledDialogWritesNothingAndSaysNothing) {
-    server.answer(recipientsPath, "00\r\n1\r\nr1\r\n");
+    server.answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
     prompts.answerSaveWith(std::nullopt);
     click(cmdDownload());
 
-    EXPECT_EQ(requestsTo(recipientsPath).size(), 1);
+    EXPECT_EQ(requestsTo(kRecipientsPath).size(), 1);
     EXPECT_EQ(prompts.saveRequests(), 1u);
     EXPECT_TRUE(prompts.messages().empty());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
@@ -149,7 +149,7 @@ TEST_F(Form1ExportTest, noSelectedRowSendsNothing) {
     // Even with the button forced usable there is no mailing to ask for.
     window->EnableButton(cmdDownload(), -1);
     download("00\r\n1\r\nr1\r\n");
-    EXPECT_TRUE(requestsTo(recipientsPath).isEmpty());
+    EXPECT_TRUE(requestsTo(kRecipientsPath).isEmpty());
     EXPECT_EQ(prompts.saveRequests(), 0u);
     EXPECT_TRUE(prompts.messages().empty());
 }
@@ -171,7 +171,7 @@ TEST_F(Form1ExportTest, folderThatIsAFileShowsAWarningAndNoConfirmation) {
     notAFolder.close();
     const QString path = folder.filePath("plain-file/recipients.txt");
 
-    server.answer(recipientsPath, "00\r\n1\r\nr1\r\n");
+    server.answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
     prompts.answerSaveWith(path);
     click(cmdDownload());
     expectSaveWarningFor(prompts.messages(), path, "Not a directory");
@@ -181,22 +181,22 @@ TEST_F(Form1ExportTest, folderThatIsAFileShowsAWarningAndNoConfirmation) {
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
         limited.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limited);
     }
     ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previousHandler);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    rlimit saved{};
-    void (*previousHandler)(int) = SIG_DFL;
+    rlimit m_saved{};
+    void (*m_previousHandler)(int) = SIG_DFL;
 };
 
 TEST_F(Form1ExportTest, failedWriteKeepsTheOldFileWhole) {
@@ -206,7 +206,7 @@ TEST_F(Form1ExportTest, failedWriteKeepsTheOldFileWhole) {
     old.write(oldContents);
     old.close();
     const QByteArray reply = "00\r\n1\r\n" + QByteArray(64 * 1024, 'r');
-    server.answer(recipientsPath, reply);
+    server.answer(kRecipientsPath, reply);
     prompts.answerSaveWith(target);
     {
         const FileSizeLimit limit(4096);

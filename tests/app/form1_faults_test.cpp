@@ -30,8 +30,8 @@ namespace {
 using Message = RecordingUserPrompts::Message;
 using Icon = UserPrompts::Icon;
 
-const QString genericFailure = QString::fromLatin1(VeltranoService::genericFailureText);
-const QByteArray tenMegabytes(10 * 1024 * 1024, 'x');
+const QString kGenericFailure = QString::fromLatin1(VeltranoService::kGenericFailureText);
+const QByteArray kTenMegabytes(10 * 1024 * 1024, 'x');
 
 // All of a string literal's bytes, NULs included.
 template <std::size_t N> QByteArray bytes(const char (&literal)[N]) {
@@ -92,46 +92,46 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, Form1SignInFaultTest,
     ::testing::Values(
         SignInFault{"connectionReset", [](Form1FaultTest& t) { return t.resetting.url("api/"); },
-                    genericFailure},
+                    kGenericFailure},
         SignInFault{"closedMidBody",
                     [](Form1FaultTest& t) {
                         return scripted(t, [](TestServer& s) {
-                            s.closeMidBody(listMailingsPath, "00\r\n1\r\nA|" + tenMegabytes);
+                            s.closeMidBody(kListMailingsPath, "00\r\n1\r\nA|" + kTenMegabytes);
                         });
                     },
-                    genericFailure},
+                    kGenericFailure},
         // An error status is still the service's answer: its body says what went wrong.
         SignInFault{"http500WithServiceMessage",
                     [](Form1FaultTest& t) {
                         return scripted(t, [](TestServer& s) {
-                            s.answer(listMailingsPath, "9\r\nService under maintenance\r\n", 500);
+                            s.answer(kListMailingsPath, "9\r\nService under maintenance\r\n", 500);
                         });
                     },
                     QStringLiteral("\nService under maintenance")},
         SignInFault{"http404Page",
                     [](Form1FaultTest& t) {
                         return scripted(t, [](TestServer& s) {
-                            s.answer(listMailingsPath, "<html><h1>Not Found</h1></html>", 404);
+                            s.answer(kListMailingsPath, "<html><h1>Not Found</h1></html>", 404);
                         });
                     },
-                    genericFailure},
+                    kGenericFailure},
         // Followed, the redirect would sign in at the place it names.
         SignInFault{"redirect",
                     [](Form1FaultTest& t) {
                         return scripted(t, [](TestServer& s) {
-                            s.redirect(listMailingsPath, "/api/moved.php");
+                            s.redirect(kListMailingsPath, "/api/moved.php");
                             s.answer("/api/moved.php", "00\r\n1\r\nA|Moved\r\n");
                         });
                     },
-                    genericFailure},
+                    kGenericFailure},
         SignInFault{"untrustedCertificate",
-                    [](Form1FaultTest& t) { return t.untrustedTls.url("api/"); }, genericFailure},
+                    [](Form1FaultTest& t) { return t.untrustedTls.url("api/"); }, kGenericFailure},
         SignInFault{"tenMegabyteSingleLine",
                     [](Form1FaultTest& t) {
                         return scripted(
-                            t, [](TestServer& s) { s.answer(listMailingsPath, tenMegabytes); });
+                            t, [](TestServer& s) { s.answer(kListMailingsPath, kTenMegabytes); });
                     },
-                    genericFailure}),
+                    kGenericFailure}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Bytes as the service sends them ---------------------------------------------------------------
@@ -166,13 +166,13 @@ TEST_F(Form1ServiceBytesTest, recipientsReachTheFileByteForByte) {
     const Case cases[] = {
         {"nul bytes", bytes("a\0b@example.com\r\n\0\r\n")},
         {"invalid utf-8", "\xFF\xFE@example.com\r\nJ\xF6rg@example.com\r\ncut\xC3\r\n"},
-        {"ten megabyte line", tenMegabytes + "\r\n"},
+        {"ten megabyte line", kTenMegabytes + "\r\n"},
     };
     signIn("00\r\n1\r\nA|First\r\n");
     clickRow(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.answer(recipientsPath, "00\r\n1\r\n" + c.recipients);
+        server.answer(kRecipientsPath, "00\r\n1\r\n" + c.recipients);
         prompts.answerSaveWith(target);
         click(cmdDownload());
         // The reply's last, empty line and the file's own final line break follow.
@@ -214,17 +214,17 @@ TEST_F(Form1DownloadFaultTest, aFailedRequestAsksNothingAndKeepsTheOldFile) {
     };
     const Case cases[] = {
         {"closedMidBody",
-         [&](TestServer& s) { s.closeMidBody(recipientsPath, recipients + tenMegabytes); },
-         genericFailure},
+         [&](TestServer& s) { s.closeMidBody(kRecipientsPath, recipients + kTenMegabytes); },
+         kGenericFailure},
         {"http500Page",
-         [](TestServer& s) { s.answer(recipientsPath, "<h1>Internal Server Error</h1>", 500); },
-         genericFailure},
+         [](TestServer& s) { s.answer(kRecipientsPath, "<h1>Internal Server Error</h1>", 500); },
+         kGenericFailure},
         {"redirect",
          [&](TestServer& s) {
-             s.redirect(recipientsPath, "/api/moved.php");
+             s.redirect(kRecipientsPath, "/api/moved.php");
              s.answer("/api/moved.php", recipients);
          },
-         genericFailure},
+         kGenericFailure},
     };
     keepAnOldExportAt(target);
     for (const Case& c : cases) {
@@ -260,40 +260,40 @@ public:
     // `ok()` tells whether it took; `error()` why not.
     Mount(const QString& source, const QString& folder, const char* type, unsigned long flags,
           const char* options = nullptr)
-        : folder(folder.toLocal8Bit()) {
-        if (mount(source.toLocal8Bit().constData(), this->folder.constData(), type, flags,
-                  options) != 0)
-            failure = QString::fromLocal8Bit(strerror(errno));
+        : m_folder(folder.toLocal8Bit()) {
+        if (mount(source.toLocal8Bit().constData(), m_folder.constData(), type, flags, options) !=
+            0)
+            m_failure = QString::fromLocal8Bit(strerror(errno));
     }
     ~Mount() {
         if (ok())
-            umount2(folder.constData(), MNT_DETACH);
+            umount2(m_folder.constData(), MNT_DETACH);
     }
     Mount(const Mount&) = delete;
     Mount& operator=(const Mount&) = delete;
 
-    bool ok() const { return failure.isEmpty(); }
-    const QString& error() const { return failure; }
+    bool ok() const { return m_failure.isEmpty(); }
+    const QString& error() const { return m_failure; }
 
 private:
-    QByteArray folder;
-    QString failure;
+    QByteArray m_folder;
+    QString m_failure;
 };
 
 // A folder that refuses every write, for root too: bound onto itself, then remounted read-only.
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(const QString& folder)
-        : bound(folder, folder, nullptr, MS_BIND) {
-        if (bound.ok() && mount(nullptr, folder.toLocal8Bit().constData(), nullptr,
-                                MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-            failure = QString::fromLocal8Bit(strerror(errno));
+        : m_bound(folder, folder, nullptr, MS_BIND) {
+        if (m_bound.ok() && mount(nullptr, folder.toLocal8Bit().constData(), nullptr,
+                                  MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            m_failure = QString::fromLocal8Bit(strerror(errno));
     }
-    QString error() const { return bound.ok() ? failure : bound.error(); }
+    QString error() const { return m_bound.ok() ? m_failure : m_bound.error(); }
 
 private:
-    Mount bound;
-    QString failure;
+    Mount m_bound;
+    QString m_failure;
 };
 
 TEST_F(Form1DownloadFaultTest, anExportThatCannotBeWrittenWarnsAndKeepsTheOldFile) {
@@ -309,7 +309,7 @@ TEST_F(Form1DownloadFaultTest, anExportThatCannotBeWrittenWarnsAndKeepsTheOldFil
     const Mount fullDisk("tmpfs", full, "tmpfs", 0, "size=16k");
     ASSERT_TRUE(fullDisk.ok()) << "tmpfs: " << fullDisk.error().toStdString();
     keepAnOldExportAt(full + "/recipients.txt");
-    server.answer(recipientsPath, recipients + QByteArray(64 * 1024, 'r'));
+    server.answer(kRecipientsPath, recipients + QByteArray(64 * 1024, 'r'));
 
     struct Case {
         const char* name;
@@ -376,7 +376,7 @@ TEST_F(Form1DownloadFaultTest, anExportOntoWhatIsNotARegularFileWarnsAndLeavesIt
     const QString whyNoDevice = QString::fromLocal8Bit(std::strerror(errno));
     ASSERT_TRUE(makeSocketAt(socket)) << std::strerror(errno);
     ASSERT_TRUE(QDir().mkpath(subfolder));
-    server.answer(recipientsPath, recipients);
+    server.answer(kRecipientsPath, recipients);
 
     struct Case {
         QString path;
@@ -446,7 +446,7 @@ TEST_F(Form1FaultTest, aDamagedStoreStartsEmptyAndTheNextSignInIsRememberedWhole
     EXPECT_TRUE(prompts.messages().empty());
     typeCredentials("demo", "veltrano");
     chkSaveSettings().setChecked(true);
-    server.answer(listMailingsPath, "00\r\n1\r\nA|First\r\n");
+    server.answer(kListMailingsPath, "00\r\n1\r\nA|First\r\n");
     click(cmdLogin());
     ASSERT_TRUE(showsMailingsPanel());
 

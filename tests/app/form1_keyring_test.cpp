@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString latePassword = QStringLiteral("late-Secret");
+const QString kLatePassword = QStringLiteral("late-Secret");
 
 class Form1KeyringFixture : public Form1Fixture {
 protected:
@@ -58,7 +58,7 @@ protected:
 
 TEST_P(Form1LatePasswordTest, theWindowAppearsAtOnceAndALatePasswordFillsOnlyAnUntouchedPanel) {
     const LateCase& c = GetParam();
-    rememberCredentials(c.rememberedUser, latePassword);
+    rememberCredentials(c.rememberedUser, kLatePassword);
     finishCredentialJobsOrThrow();
 
     {
@@ -82,19 +82,20 @@ TEST_P(Form1LatePasswordTest, theWindowAppearsAtOnceAndALatePasswordFillsOnlyAnU
 INSTANTIATE_TEST_SUITE_P(
     Keyring, Form1LatePasswordTest,
     ::testing::Values(
-        LateCase{"untouched", "alice", Meanwhile::nothing, "alice", latePassword, true, "ON"},
+        LateCase{"untouched", "alice", Meanwhile::nothing, "alice", kLatePassword, true, "ON"},
         LateCase{"passwordTyped", "alice", Meanwhile::typePassword, "alice", "typed", true, "ON"},
         LateCase{"userNameEdited", "alice", Meanwhile::typeUserName, "alicex", "", true, "OFF"},
         // The box is ticked once something is remembered, even when that comes late...
-        LateCase{"userNameOfBlanks", "   ", Meanwhile::nothing, "   ", latePassword, true, "OFF"},
+        LateCase{"userNameOfBlanks", "   ", Meanwhile::nothing, "   ", kLatePassword, true, "OFF"},
         // ...but never against the user's own choice.
-        LateCase{"boxUnticked", "alice", Meanwhile::untickBox, "alice", latePassword, false, "ON"}),
+        LateCase{"boxUnticked", "alice", Meanwhile::untickBox, "alice", kLatePassword, false,
+                 "ON"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using Form1KeyringTest = Form1KeyringFixture;
 
 TEST_F(Form1KeyringTest, aWindowClosedBeforeTheLateAnswerIsNotReached) {
-    rememberCredentials("alice", latePassword);
+    rememberCredentials("alice", kLatePassword);
     finishCredentialJobsOrThrow();
 
     {
@@ -125,7 +126,7 @@ TEST_P(Form1SignInWithLateKeyringTest, theClickGoesOnAndTheKeyringIsUpdatedOnceI
     const SignInCase& c = GetParam();
     rememberCredentials("alice", "old-Secret");
     restart();
-    server.answer(listMailingsPath, "1\r\nrejected\r\n");
+    server.answer(kListMailingsPath, "1\r\nrejected\r\n");
     typeCredentials("alice", "new-Secret");
     chkSaveSettings().setChecked(c.ticked);
 

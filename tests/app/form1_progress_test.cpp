@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QByteArray mailingList = "00\r\n1\r\nA1|First\r\n";
+const QByteArray kMailingList = "00\r\n1\r\nA1|First\r\n";
 
 // A recipients reply of exactly 40,000 bytes.
 QByteArray recipientsReply() {
@@ -27,7 +27,7 @@ QByteArray recipientsReply() {
 class BarLog : public QObject {
 public:
     explicit BarLog(QWidget& bar)
-        : bar(bar) {
+        : m_bar(bar) {
         bar.installEventFilter(this);
     }
     QStringList entries;
@@ -36,12 +36,12 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
             entries << (event->type() == QEvent::Show ? "shown: " : "hidden: ") +
-                           static_cast<RequestProgress&>(bar).text();
+                           static_cast<RequestProgress&>(m_bar).text();
         return false;
     }
 
 private:
-    QWidget& bar;
+    QWidget& m_bar;
 };
 
 // What a wait showed, noted once the bar appeared.
@@ -125,7 +125,7 @@ void expectShownInPlace(const WhileShown& seen) {
 }
 
 TEST_F(Form1ProgressTest, escapeDuringTheSignInEndsItQuietlyOnTheSignInPanelAsTyped) {
-    server.stayQuiet(listMailingsPath);
+    server.stayQuiet(kListMailingsPath);
     typeCredentials("demo", "veltrano");
     txtPassword().setFocus();
     WhileShown seen;
@@ -141,16 +141,16 @@ TEST_F(Form1ProgressTest, escapeDuringTheSignInEndsItQuietlyOnTheSignInPanelAsTy
     EXPECT_EQ(txtPassword().text(), "veltrano");
     EXPECT_EQ(cmdLogin().tag(), "ON");
 
-    server.answer(listMailingsPath, mailingList);
+    server.answer(kListMailingsPath, kMailingList);
     click(cmdLogin());
     EXPECT_TRUE(showsMailingsPanel()) << "the next sign-in is not taken as cancelled";
 }
 
 TEST_F(Form1ProgressTest, escapeDuringTheDownloadAsksNothingAndWritesNothing) {
-    signIn(mailingList);
+    signIn(kMailingList);
     clickRow(0);
     const QByteArray reply = recipientsReply();
-    server.trickle(recipientsPath,
+    server.trickle(kRecipientsPath,
                    {.body = reply.left(20'000), .announcedLength = reply.size(), .finish = false});
     QTemporaryDir folder;
     const QString target = folder.filePath("recipients.txt");
@@ -169,7 +169,7 @@ TEST_F(Form1ProgressTest, escapeDuringTheDownloadAsksNothingAndWritesNothing) {
 }
 
 TEST_F(Form1ProgressTest, escapeWithNoRequestWaitingLeavesTheWindowAsItIs) {
-    signIn(mailingList);
+    signIn(kMailingList);
     clickRow(0);
     pressEscape();
     EXPECT_TRUE(window->isVisible());
@@ -194,12 +194,12 @@ class Form1SlowDownloadTest : public Form1ProgressTest,
                               public ::testing::WithParamInterface<SlowDownload> {};
 
 TEST_P(Form1SlowDownloadTest, showsTheBarDuringTheWaitAndHidesItAfterwards) {
-    signIn(mailingList);
+    signIn(kMailingList);
     clickRow(0);
-    server.trickle(recipientsPath, {.body = recipientsReply(),
-                                    .pieces = 3,
-                                    .pause = 800ms,
-                                    .announceLength = GetParam().announceLength});
+    server.trickle(kRecipientsPath, {.body = recipientsReply(),
+                                     .pieces = 3,
+                                     .pause = 800ms,
+                                     .announceLength = GetParam().announceLength});
     QTemporaryDir folder;
     const QString target = folder.filePath("recipients.txt");
     prompts.answerSaveWith(target);

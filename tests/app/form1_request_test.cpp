@@ -37,7 +37,7 @@ TEST_F(Form1PasswordTest, doubleClickRevealsAndMasksAndLeavingTheBoxMasks) {
 using Form1KeyboardTest = Form1Fixture;
 
 TEST_F(Form1KeyboardTest, enterInATextBoxDoesNotSignIn) {
-    server.answer(listMailingsPath, "00\r\n0\r\n");
+    server.answer(kListMailingsPath, "00\r\n0\r\n");
     typeCredentials("demo", "veltrano");
     for (QLineEdit* box : {&txtUsername(), &txtPassword()}) {
         box->setFocus();
@@ -55,11 +55,11 @@ TEST_F(Form1KeyboardTest, arrowKeysSelectAMailingForDownload) {
     QTest::keyClick(&lstMailingCodes(), Qt::Key_Down);
     EXPECT_EQ(cmdDownload().tag(), "ON");
 
-    server.answer(recipientsPath, "00\r\n0\r\n");
+    server.answer(kRecipientsPath, "00\r\n0\r\n");
     cmdDownload().setFocus();
     QTest::keyClick(&cmdDownload(), Qt::Key_Space);
-    ASSERT_EQ(requestsTo(recipientsPath).size(), 1);
-    EXPECT_TRUE(requestsTo(recipientsPath).front().body.contains("&m=B2&"));
+    ASSERT_EQ(requestsTo(kRecipientsPath).size(), 1);
+    EXPECT_TRUE(requestsTo(kRecipientsPath).front().body.contains("&m=B2&"));
 }
 
 // One request at a time ---------------------------------------------------------------------------
@@ -72,7 +72,7 @@ bool busyPointerShows() {
 }
 
 TEST_F(Form1BusyTest, loginClicksDuringTheSignInAreIgnored) {
-    server.answer(listMailingsPath, "00\r\n1\r\nA1|First\r\n", 200, 300ms);
+    server.answer(kListMailingsPath, "00\r\n1\r\nA1|First\r\n", 200, 300ms);
     typeCredentials("demo", "veltrano");
     bool busyWhileWaiting = false;
     whileRequestWaits([&] {
@@ -83,7 +83,7 @@ TEST_F(Form1BusyTest, loginClicksDuringTheSignInAreIgnored) {
 
     click(cmdLogin());
     EXPECT_TRUE(busyWhileWaiting);
-    EXPECT_EQ(requestsTo(listMailingsPath).size(), 2) << "one sign-in: the check and the load";
+    EXPECT_EQ(requestsTo(kListMailingsPath).size(), 2) << "one sign-in: the check and the load";
     EXPECT_TRUE(prompts.messages().empty());
     EXPECT_TRUE(showsMailingsPanel());
     EXPECT_EQ(rowCount(), 1);
@@ -95,7 +95,7 @@ TEST_F(Form1BusyTest, downloadClicksDuringTheDownloadAreIgnored) {
     clickRow(0);
     QTemporaryDir folder;
     const QString target = folder.filePath("recipients.txt");
-    server.answer(recipientsPath, "00\r\n1\r\nr1\r\n", 200, 300ms);
+    server.answer(kRecipientsPath, "00\r\n1\r\nr1\r\n", 200, 300ms);
     prompts.answerSaveWith(target);
     prompts.answerSaveWith(target);
     bool busyWhileWaiting = false;
@@ -106,14 +106,14 @@ TEST_F(Form1BusyTest, downloadClicksDuringTheDownloadAreIgnored) {
 
     click(cmdDownload());
     EXPECT_TRUE(busyWhileWaiting);
-    EXPECT_EQ(requestsTo(recipientsPath).size(), 1);
+    EXPECT_EQ(requestsTo(kRecipientsPath).size(), 1);
     EXPECT_EQ(prompts.saveRequests(), 1u);
     EXPECT_EQ(prompts.messages().size(), 1u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Form1BusyTest, pointerIsRestoredAfterAFailedRequest) {
-    server.answer(listMailingsPath, "1\r\nWrong password\r\n");
+    server.answer(kListMailingsPath, "1\r\nWrong password\r\n");
     typeCredentials("demo", "wrong");
     click(cmdLogin());
     ASSERT_EQ(prompts.messages().size(), 1u);
@@ -139,7 +139,7 @@ protected:
 };
 
 TEST_F(Form1CloseTest, duringTheSignInEndsTheProgramQuietly) {
-    server.stayQuiet(listMailingsPath);
+    server.stayQuiet(kListMailingsPath);
     typeCredentials("demo", "veltrano");
 
     EXPECT_EQ(clickThenCloseWhileWaiting(cmdLogin()), 0);
@@ -153,13 +153,13 @@ TEST_F(Form1CloseTest, duringTheSignInEndsTheProgramQuietly) {
 TEST_F(Form1CloseTest, duringTheDownloadEndsTheProgramWithoutDialogOrFile) {
     signIn("00\r\n1\r\nA1|First\r\n");
     clickRow(0);
-    server.stayQuiet(recipientsPath);
+    server.stayQuiet(kRecipientsPath);
     QTemporaryDir folder;
     const QString target = folder.filePath("recipients.txt");
     prompts.answerSaveWith(target);
 
     EXPECT_EQ(clickThenCloseWhileWaiting(cmdDownload()), 0);
-    EXPECT_EQ(requestsTo(recipientsPath).size(), 1);
+    EXPECT_EQ(requestsTo(kRecipientsPath).size(), 1);
     EXPECT_TRUE(prompts.messages().empty());
     EXPECT_EQ(prompts.saveRequests(), 0u);
     EXPECT_FALSE(QFile::exists(target));

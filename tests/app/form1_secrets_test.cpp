@@ -14,13 +14,13 @@ namespace {
 
 // Distinct enough that no other text holds it by chance; with characters that form encoding and
 // the registry's environment expansion treat specially.
-const QString password = QStringLiteral("Pw&=+%PATH%\u00E7-7f3a9");
+const QString kPassword = QStringLiteral("Pw&=+%PATH%\u00E7-7f3a9");
 
 // The password in every encoding a careless store or log might use.
 QList<QByteArray> passwordForms() {
-    return {password.toUtf8(), password.toLatin1(),
-            QByteArray(reinterpret_cast<const char*>(password.utf16()), password.size() * 2),
-            QUrl::toPercentEncoding(password), password.toUtf8().toBase64()};
+    return {kPassword.toUtf8(), kPassword.toLatin1(),
+            QByteArray(reinterpret_cast<const char*>(kPassword.utf16()), kPassword.size() * 2),
+            QUrl::toPercentEncoding(kPassword), kPassword.toUtf8().toBase64()};
 }
 
 bool holdsPassword(const QByteArray& bytes) {
@@ -48,56 +48,57 @@ QStringList filesHoldingPassword(const QString& folder) {
 class CapturedOutput {
 public:
     CapturedOutput() {
-        sink = &logged;
-        previousHandler = qInstallMessageHandler(&record);
+        m_sink = &m_logged;
+        m_previousHandler = qInstallMessageHandler(&record);
         std::fflush(stderr);
-        savedStderr = dup(STDERR_FILENO);
-        if (!stderrFile.open() || savedStderr < 0 || dup2(stderrFile.handle(), STDERR_FILENO) < 0)
+        m_savedStderr = dup(STDERR_FILENO);
+        if (!m_stderrFile.open() || m_savedStderr < 0 ||
+            dup2(m_stderrFile.handle(), STDERR_FILENO) < 0)
             throw std::runtime_error("cannot capture the standard error");
     }
     ~CapturedOutput() {
         std::fflush(stderr);
-        dup2(savedStderr, STDERR_FILENO);
-        close(savedStderr);
-        qInstallMessageHandler(previousHandler);
-        sink = nullptr;
+        dup2(m_savedStderr, STDERR_FILENO);
+        close(m_savedStderr);
+        qInstallMessageHandler(m_previousHandler);
+        m_sink = nullptr;
     }
     CapturedOutput(const CapturedOutput&) = delete;
     CapturedOutput& operator=(const CapturedOutput&) = delete;
 
     QByteArray text() {
         std::fflush(stderr);
-        stderrFile.seek(0);
-        return logged + stderrFile.readAll();
+        m_stderrFile.seek(0);
+        return m_logged + m_stderrFile.readAll();
     }
 
 private:
     static void record(QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (sink)
-            *sink += message.toUtf8() + '\n';
+        if (m_sink)
+            *m_sink += message.toUtf8() + '\n';
     }
 
-    static inline QByteArray* sink = nullptr;
-    QByteArray logged;
-    QtMessageHandler previousHandler = nullptr;
-    QTemporaryFile stderrFile;
-    int savedStderr = -1;
+    static inline QByteArray* m_sink = nullptr;
+    QByteArray m_logged;
+    QtMessageHandler m_previousHandler = nullptr;
+    QTemporaryFile m_stderrFile;
+    int m_savedStderr = -1;
 };
 
 using Form1SecretsTest = Form1Fixture;
 
 TEST_F(Form1SecretsTest, aRememberedPasswordIsNowhereInTheClear) {
     CapturedOutput output;
-    server.answerInTurn(listMailingsPath,
+    server.answerInTurn(kListMailingsPath,
                         {"7\r\nWrong user name or password\r\n", "00\r\n1\r\nA|First\r\n"});
-    typeCredentials("demo", password);
+    typeCredentials("demo", kPassword);
     chkSaveSettings().setChecked(true);
     click(cmdLogin()); // refused, and remembered all the same
     click(cmdLogin());
     ASSERT_TRUE(showsMailingsPanel());
 
     restart();
-    ASSERT_EQ(txtPassword().text(), password) << "the password was not remembered";
+    ASSERT_EQ(txtPassword().text(), kPassword) << "the password was not remembered";
     window.reset();
 
     const QString store =

@@ -13,10 +13,10 @@ namespace {
 using Message = RecordingUserPrompts::Message;
 using Icon = UserPrompts::Icon;
 
-const QString ellipsis(QChar(0x2026));
-const QByteArray tenMegabyteName(10 * 1024 * 1024, 'n');
+const QString kEllipsis(QChar(0x2026));
+const QByteArray kTenMegabyteName(10 * 1024 * 1024, 'n');
 
-const QByteArray markupTexts[] = {
+const QByteArray kMarkupTexts[] = {
     R"(<b>Notice</b> <a href="https://example.com/">Click here</a>)",
     R"(<img src="/dev/zero">)",
     "<h1>Heading</h1><p>&lt;&amp;</p>",
@@ -39,7 +39,7 @@ protected:
 
 TEST_P(Form1ServiceTextDialogTest, messageBoxShowsMarkupAsText) {
     openWithRealDialogs();
-    server.answer(listMailingsPath, "1\r\n" + GetParam() + "\r\n");
+    server.answer(kListMailingsPath, "1\r\n" + GetParam() + "\r\n");
     typeCredentials("demo", "veltrano");
 
     const QString expected = "\n" + QString::fromUtf8(GetParam());
@@ -64,46 +64,46 @@ TEST_P(Form1ServiceTextDialogTest, messageBoxShowsMarkupAsText) {
     EXPECT_TRUE(opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(Markup, Form1ServiceTextDialogTest, ::testing::ValuesIn(markupTexts),
+INSTANTIATE_TEST_SUITE_P(Markup, Form1ServiceTextDialogTest, ::testing::ValuesIn(kMarkupTexts),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(Form1ServiceTextTest, markupReachesMessagesAndRowsAsText) {
-    for (const QByteArray& markup : markupTexts) {
-        server.answer(listMailingsPath, "1\r\n" + markup);
+    for (const QByteArray& markup : kMarkupTexts) {
+        server.answer(kListMailingsPath, "1\r\n" + markup);
         typeCredentials("demo", "veltrano");
         click(cmdLogin());
     }
     std::vector<Message> expected;
-    for (const QByteArray& markup : markupTexts)
+    for (const QByteArray& markup : kMarkupTexts)
         expected.push_back({"\n" + QString::fromUtf8(markup), Icon::Warning});
     EXPECT_EQ(prompts.messages(), expected);
 
     QByteArray reply = "00\r\n3";
-    for (const QByteArray& markup : markupTexts)
+    for (const QByteArray& markup : kMarkupTexts)
         reply += "\r\nC|" + markup;
     signIn(reply);
     QStringList rows;
-    for (const QByteArray& markup : markupTexts)
+    for (const QByteArray& markup : kMarkupTexts)
         rows << QString::fromUtf8(markup);
     EXPECT_EQ(rowTexts(), rows);
 }
 
 TEST_F(Form1ServiceTextTest, longNameIsCutInItsRowAndKeptWholeForTheDownload) {
-    const QByteArray justFits(shownNameLength, 'f');
-    signIn("00\r\n3\r\nLONG|" + tenMegabyteName + "\r\nFITS|" + justFits + "\r\nOVER|" + justFits +
+    const QByteArray justFits(kShownNameLength, 'f');
+    signIn("00\r\n3\r\nLONG|" + kTenMegabyteName + "\r\nFITS|" + justFits + "\r\nOVER|" + justFits +
            "o\r\n");
 
-    EXPECT_EQ(rowTexts(),
-              QStringList({QString(shownNameLength, 'n') + ellipsis, QString::fromLatin1(justFits),
-                           QString::fromLatin1(justFits) + ellipsis}));
-    EXPECT_EQ(window->mailings().name(1), tenMegabyteName);
+    EXPECT_EQ(rowTexts(), QStringList({QString(kShownNameLength, 'n') + kEllipsis,
+                                       QString::fromLatin1(justFits),
+                                       QString::fromLatin1(justFits) + kEllipsis}));
+    EXPECT_EQ(window->mailings().name(1), kTenMegabyteName);
     EXPECT_FALSE(window->grab().isNull());
 
-    server.answer(recipientsPath, "00\r\n0\r\n");
+    server.answer(kRecipientsPath, "00\r\n0\r\n");
     clickRow(0);
     click(cmdDownload());
-    ASSERT_EQ(requestsTo(recipientsPath).size(), 1);
-    EXPECT_TRUE(requestsTo(recipientsPath).front().body.contains("&m=LONG&"));
+    ASSERT_EQ(requestsTo(kRecipientsPath).size(), 1);
+    EXPECT_TRUE(requestsTo(kRecipientsPath).front().body.contains("&m=LONG&"));
 }
 
 TEST_F(Form1ServiceTextTest, longMessageIsCutForDisplay) {
@@ -112,13 +112,13 @@ TEST_F(Form1ServiceTextTest, longMessageIsCutForDisplay) {
         QString shown; // after the LF that line 2 keeps
     };
     const Case cases[] = {
-        {QByteArray(10 * 1024 * 1024, 'm'), QString(shownMessageLength - 1, 'm') + ellipsis},
-        {QByteArray(shownMessageLength - 1, 'f'), QString(shownMessageLength - 1, 'f')},
-        {QByteArray(shownMessageLength, 'o'), QString(shownMessageLength - 1, 'o') + ellipsis},
+        {QByteArray(10 * 1024 * 1024, 'm'), QString(kShownMessageLength - 1, 'm') + kEllipsis},
+        {QByteArray(kShownMessageLength - 1, 'f'), QString(kShownMessageLength - 1, 'f')},
+        {QByteArray(kShownMessageLength, 'o'), QString(kShownMessageLength - 1, 'o') + kEllipsis},
     };
     std::vector<Message> expected;
     for (const Case& c : cases) {
-        server.answer(listMailingsPath, "2\r\n" + c.message + "\r\n");
+        server.answer(kListMailingsPath, "2\r\n" + c.message + "\r\n");
         typeCredentials("demo", "veltrano");
         click(cmdLogin());
         expected.push_back({"\n" + c.shown, Icon::Warning});

@@ -11,7 +11,7 @@ namespace {
 using Message = RecordingUserPrompts::Message;
 using Icon = UserPrompts::Icon;
 
-const QString genericFailure = QString::fromLatin1(VeltranoService::genericFailureText);
+const QString kGenericFailure = QString::fromLatin1(VeltranoService::kGenericFailureText);
 
 using Form1SignInTest = Form1Fixture;
 
@@ -30,7 +30,7 @@ class Form1SignInFailureTest : public Form1Fixture,
 
 TEST_P(Form1SignInFailureTest, showsOneWarningAfterOneRequestAndStaysOnTheSignInPanel) {
     const FailureCase& c = GetParam();
-    server.answer(listMailingsPath, c.reply);
+    server.answer(kListMailingsPath, c.reply);
     typeCredentials("demo", "veltrano");
 
     click(cmdLogin());
@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"statusAlone", "5", "5"},
         // One line whose leading number, LFs skipped, is 1: the line is its own message.
         FailureCase{"linesSeparatedByLfAlone", "00\n1\nA|First\n", "00\n1\nA|First\n"},
-        FailureCase{"emptyReply", "", genericFailure},
-        FailureCase{"timeoutWord", "Timeout", genericFailure}),
+        FailureCase{"emptyReply", "", kGenericFailure},
+        FailureCase{"timeoutWord", "Timeout", kGenericFailure}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1SignInTest, refusedConnectionShowsTheGenericFailure) {
@@ -72,16 +72,16 @@ TEST_F(Form1SignInTest, refusedConnectionShowsTheGenericFailure) {
     typeCredentials("demo", "veltrano");
 
     click(cmdLogin());
-    EXPECT_EQ(prompts.messages(), std::vector<Message>({{genericFailure, Icon::Warning}}));
+    EXPECT_EQ(prompts.messages(), std::vector<Message>({{kGenericFailure, Icon::Warning}}));
     EXPECT_TRUE(control("picLogin").isVisible());
 }
 
 TEST_F(Form1SignInTest, acceptedSignInWhoseListLoadFailsShowsOneMessageAfterTwoRequests) {
-    server.answerInTurn(listMailingsPath, {"00\r\n1\r\nA|First\r\n", "9\r\nList unavailable\r\n"});
+    server.answerInTurn(kListMailingsPath, {"00\r\n1\r\nA|First\r\n", "9\r\nList unavailable\r\n"});
     typeCredentials("demo", "veltrano");
 
     click(cmdLogin());
-    EXPECT_EQ(requestsTo(listMailingsPath).size(), 2);
+    EXPECT_EQ(requestsTo(kListMailingsPath).size(), 2);
     EXPECT_EQ(prompts.messages(), std::vector<Message>({{"\nList unavailable", Icon::Warning}}));
     EXPECT_TRUE(control("picLogin").isVisible());
     EXPECT_FALSE(control("picMailings").isVisible());
@@ -91,43 +91,43 @@ TEST_F(Form1SignInTest, acceptedSignInWhoseListLoadFailsShowsOneMessageAfterTwoR
 
 TEST_F(Form1SignInTest, successShowsTheMailingsAndDownloadWaitsForARowToBeClicked) {
     signIn("00\r\n2\r\nA1|First\r\nB2|Second\r\n");
-    EXPECT_EQ(requestsTo(listMailingsPath).size(), 2);
+    EXPECT_EQ(requestsTo(kListMailingsPath).size(), 2);
     EXPECT_TRUE(prompts.messages().empty());
     ASSERT_EQ(rowCount(), 2);
     EXPECT_EQ(rowText(1), "Second");
     EXPECT_TRUE(lstMailingCodes().selectionModel()->selectedIndexes().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), &lstMailingCodes());
 
-    server.answer(recipientsPath, "00\r\n1\r\nr1\r\n");
+    server.answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
     prompts.answerSaveWith(std::nullopt);
     click(cmdDownload());
     EXPECT_EQ(cmdDownload().tag(), "");
-    EXPECT_TRUE(requestsTo(recipientsPath).isEmpty());
+    EXPECT_TRUE(requestsTo(kRecipientsPath).isEmpty());
     EXPECT_EQ(prompts.saveRequests(), 0u);
 
     clickRow(1);
     EXPECT_EQ(cmdDownload().tag(), "ON");
     click(cmdDownload());
-    EXPECT_EQ(requestsTo(recipientsPath).size(), 1);
+    EXPECT_EQ(requestsTo(kRecipientsPath).size(), 1);
 }
 
 TEST_F(Form1SignInTest, showsTheListFromTheSecondReplyNotFromTheSignInCheck) {
-    server.answerInTurn(listMailingsPath, {"00\r\n1\r\nC1|From the check\r\n",
-                                           "00\r\n2\r\nL1|From the load\r\nL2|Also loaded\r\n"});
+    server.answerInTurn(kListMailingsPath, {"00\r\n1\r\nC1|From the check\r\n",
+                                            "00\r\n2\r\nL1|From the load\r\nL2|Also loaded\r\n"});
     typeCredentials("demo", "veltrano");
 
     click(cmdLogin());
-    EXPECT_EQ(requestsTo(listMailingsPath).size(), 2);
+    EXPECT_EQ(requestsTo(kListMailingsPath).size(), 2);
     EXPECT_TRUE(prompts.messages().empty());
     EXPECT_EQ(rowTexts(), QStringList({"From the load", "Also loaded"}));
 }
 
 TEST_F(Form1SignInTest, sendsTheTrimmedCredentialsFormEncodedInUtf8InBothRequests) {
-    server.answer(listMailingsPath, "00\r\n0\r\n");
+    server.answer(kListMailingsPath, "00\r\n0\r\n");
     typeCredentials(QStringLiteral("  J\u00F6rg Lee\t "), QStringLiteral(" p&ss=w+rd%2 "));
 
     click(cmdLogin());
-    const QList<TestServer::Request> requests = requestsTo(listMailingsPath);
+    const QList<TestServer::Request> requests = requestsTo(kListMailingsPath);
     ASSERT_EQ(requests.size(), 2);
     for (const TestServer::Request& request : requests) {
         EXPECT_EQ(request.method, "POST");
@@ -159,7 +159,7 @@ TEST_P(Form1RememberTest, remembersOrForgetsBeforeTheRequest) {
     restart();
     ASSERT_TRUE(chkSaveSettings().isChecked());
     // Slow enough to be looked at while it waits.
-    server.answer(listMailingsPath, c.reply, 200, std::chrono::milliseconds(300));
+    server.answer(kListMailingsPath, c.reply, 200, std::chrono::milliseconds(300));
     typeCredentials(QStringLiteral(" J\u00F6rg "), QStringLiteral(" n&w=pw "));
     chkSaveSettings().setChecked(c.ticked);
 
@@ -184,12 +184,13 @@ TEST_P(Form1RememberTest, remembersOrForgetsBeforeTheRequest) {
     EXPECT_EQ(chkSaveSettings().isChecked(), c.ticked);
 }
 
-const RememberedCredentials trimmedTyped{QStringLiteral("J\u00F6rg"), QStringLiteral("n&w=pw")};
+const RememberedCredentials kTrimmedTyped{QStringLiteral("J\u00F6rg"), QStringLiteral("n&w=pw")};
 
 INSTANTIATE_TEST_SUITE_P(
     Tick, Form1RememberTest,
-    ::testing::Values(RememberCase{"tickedAccepted", true, "00\r\n0\r\n", trimmedTyped},
-                      RememberCase{"tickedRejected", true, "1\r\nWrong password\r\n", trimmedTyped},
+    ::testing::Values(RememberCase{"tickedAccepted", true, "00\r\n0\r\n", kTrimmedTyped},
+                      RememberCase{"tickedRejected", true, "1\r\nWrong password\r\n",
+                                   kTrimmedTyped},
                       RememberCase{"untickedAccepted", false, "00\r\n0\r\n", {}},
                       RememberCase{"untickedRejected", false, "1\r\nWrong password\r\n", {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -30,7 +30,7 @@ TEST_P(Form1StartTest, fillsTheSignInPanelFromTheRememberedCredentials) {
     EXPECT_TRUE(control("picLogin").isVisible());
 
     // Login acts at once exactly when it is usable.
-    server.answer(listMailingsPath, "1\r\nrejected\r\n");
+    server.answer(kListMailingsPath, "1\r\nrejected\r\n");
     click(cmdLogin());
     EXPECT_EQ(server.requests().size(), c.loginTag == "ON" ? 1 : 0);
 }

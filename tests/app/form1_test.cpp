@@ -15,7 +15,7 @@
 
 namespace {
 
-const QColor panelColor(49, 97, 145);
+const QColor kPanelColor(49, 97, 145);
 
 struct ControlCase {
     const char* name;
@@ -30,7 +30,7 @@ void PrintTo(const ControlCase& control, std::ostream* out) {
     *out << control.name;
 }
 
-const ControlCase controls[] = {
+const ControlCase kControls[] = {
     {"Label", "QLabel", "picLogin", QRect(168, 60, 0, 0), "Username:", "Username:"},
     {"txtUsername", "QLineEdit", "picLogin", QRect(168, 76, 237, 21), "", "Username"},
     {"Label1", "QLabel", "picLogin", QRect(168, 104, 0, 0), "Password:", "Password:"},
@@ -53,8 +53,8 @@ const ControlCase controls[] = {
 };
 
 // The keyboard order of each panel; everything else on the panels never takes the focus.
-const QStringList loginTabOrder = {"txtUsername", "txtPassword", "chkSaveSettings", "cmdLogin"};
-const QStringList mailingsTabOrder = {"lstMailingCodes", "optType0", "optType1", "cmdDownload"};
+const QStringList kLoginTabOrder = {"txtUsername", "txtPassword", "chkSaveSettings", "cmdLogin"};
+const QStringList kMailingsTabOrder = {"lstMailingCodes", "optType0", "optType1", "cmdDownload"};
 
 QStringList without(QStringList names, const QString& name) {
     names.removeOne(name);
@@ -110,11 +110,11 @@ TEST_P(Form1ControlTest, isPlacedAsDesigned) {
     EXPECT_TRUE(widget.isEnabled());
 
     const bool takesFocus =
-        loginTabOrder.contains(expected.name) || mailingsTabOrder.contains(expected.name);
+        kLoginTabOrder.contains(expected.name) || kMailingsTabOrder.contains(expected.name);
     EXPECT_EQ(bool(widget.focusPolicy() & Qt::TabFocus), takesFocus);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryControl, Form1ControlTest, ::testing::ValuesIn(controls),
+INSTANTIATE_TEST_SUITE_P(EveryControl, Form1ControlTest, ::testing::ValuesIn(kControls),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Test, isAFixedWindowWithOnlyACloseBoxCentredOnTheScreen) {
@@ -146,11 +146,11 @@ TEST_F(Form1Test, panelsFillTheWindowAndOnlyTheSignInPanelShowsAtStart) {
 
 TEST_F(Form1Test, tabVisitsTheControlsOfTheVisiblePanelInOrder) {
     showActive();
-    EXPECT_EQ(tabCycleFrom("txtUsername"), loginTabOrder);
+    EXPECT_EQ(tabCycleFrom("txtUsername"), kLoginTabOrder);
 
     // The option buttons are one Tab stop; the arrow keys move between them.
     showMailingsPanel();
-    EXPECT_EQ(tabCycleFrom("lstMailingCodes"), without(mailingsTabOrder, "optType1"));
+    EXPECT_EQ(tabCycleFrom("lstMailingCodes"), without(kMailingsTabOrder, "optType1"));
     control("optType0").setFocus();
     QTest::keyClick(&control("optType0"), Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), &control("optType1"));
@@ -164,7 +164,7 @@ TEST_F(Form1Test, focusChainFollowsTheDesignOrderAcrossBothPanels) {
             chain << widget->objectName();
         widget = widget->nextInFocusChain();
     } while (widget != &control("txtUsername"));
-    EXPECT_EQ(chain, loginTabOrder + mailingsTabOrder);
+    EXPECT_EQ(chain, kLoginTabOrder + kMailingsTabOrder);
 }
 
 TEST_F(Form1Test, panelPaintsTheBackgroundPictureUnscaledFromItsTopLeft) {
@@ -225,7 +225,7 @@ TEST_F(Form1Test, shapesAreOutlinesWithoutFill) {
         const QRect outline = image.rect();
         for (const QPoint corner :
              {outline.topLeft(), outline.topRight(), outline.bottomLeft(), outline.bottomRight()})
-            EXPECT_EQ(image.pixelColor(corner), panelColor) << name;
+            EXPECT_EQ(image.pixelColor(corner), kPanelColor) << name;
         EXPECT_EQ(image.pixelColor(outline.center()).alpha(), 0) << name;
         EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0) << name;
         EXPECT_TRUE(shape.testAttribute(Qt::WA_TransparentForMouseEvents)) << name;
@@ -457,14 +457,14 @@ TEST_P(ClickCheckTest, onlyTheExactTagOnLetsTheClickGoOn) {
     const ClickCase& c = GetParam();
     const bool download = QString(c.button) == "cmdDownload";
     const QByteArray refusal = "5\r\nrefused\r\n";
-    server.answer(recipientsPath, refusal);
+    server.answer(kRecipientsPath, refusal);
     if (download) {
         signIn("00\r\n1\r\nA1|First\r\n");
         clickRow(0);
     } else {
         typeCredentials("demo", "veltrano");
     }
-    server.answer(listMailingsPath, refusal);
+    server.answer(kListMailingsPath, refusal);
     const qsizetype requestsBefore = server.requests().size();
 
     auto& button = control<PictureButton>(c.button);
@@ -480,7 +480,7 @@ TEST_P(ClickCheckTest, onlyTheExactTagOnLetsTheClickGoOn) {
     const QList<TestServer::Request> sent = server.requests().mid(requestsBefore);
     ASSERT_EQ(sent.size(), c.acts ? 1 : 0);
     if (c.acts) {
-        EXPECT_EQ(sent.front().path, download ? recipientsPath : listMailingsPath);
+        EXPECT_EQ(sent.front().path, download ? kRecipientsPath : kListMailingsPath);
     }
     EXPECT_EQ(prompts.messages().size(), c.acts ? 1u : 0u);
     EXPECT_EQ(button.tag(), c.tag) << "a click never changes the tag";

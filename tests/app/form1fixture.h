@@ -49,8 +49,8 @@ private:
     }
 };
 
-inline const QByteArray listMailingsPath = "/api/listmailings.php";
-inline const QByteArray recipientsPath = "/api/getmailingrecipients.php";
+inline const QByteArray kListMailingsPath = "/api/listmailings.php";
+inline const QByteArray kRecipientsPath = "/api/getmailingrecipients.php";
 
 class Form1Fixture : public ::testing::Test {
 protected:
@@ -112,7 +112,7 @@ protected:
 
     // Signs in with the given mailing-list reply; the window then shows the mailings panel.
     void signIn(const QByteArray& mailingListReply) {
-        server.answer(listMailingsPath, mailingListReply);
+        server.answer(kListMailingsPath, mailingListReply);
         typeCredentials("demo", "veltrano");
         click(cmdLogin());
         if (!showsMailingsPanel())

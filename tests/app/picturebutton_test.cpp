@@ -151,17 +151,17 @@ TEST_F(PictureButtonTest, pointerCodeShowsTheCustomPointerOnlyWhen99AndGiven) {
     const QCursor hand = pictures::handPointer(1.0);
     EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
 
-    button.setPointerCode(PictureButton::CustomPointer);
+    button.setPointerCode(PictureButton::kCustomPointer);
     EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor) << "no custom pointer given yet";
 
     button.setCustomPointer(hand);
     EXPECT_EQ(button.cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(button.cursor().hotSpot(), QPoint(4, 0));
 
-    button.setPointerCode(PictureButton::DefaultPointer);
+    button.setPointerCode(PictureButton::kDefaultPointer);
     EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
 
-    button.setPointerCode(PictureButton::CustomPointer);
+    button.setPointerCode(PictureButton::kCustomPointer);
     EXPECT_EQ(button.cursor().shape(), Qt::BitmapCursor);
 }
 

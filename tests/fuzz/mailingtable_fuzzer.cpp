@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const qsizetype count = table.mailingCount();
     const qsizetype entryLines = std::max<qsizetype>(lines.count() - 2, 0);
     FUZZ_CHECK(count <= announced);
-    FUZZ_CHECK(count >= std::min<qint64>(announced, std::max(honouredMailingCount, entryLines)));
+    FUZZ_CHECK(count >= std::min<qint64>(announced, std::max(kHonouredMailingCount, entryLines)));
     FUZZ_CHECK(table.slotCount() <= std::max<qsizetype>(32767, lines.count() + 1));
 
     for (qsizetype k = 1; k <= count; ++k)

@@ -34,7 +34,7 @@ QByteArray expectedFileBody(QByteArrayView reply) {
 qint64 expectedCount(QByteArrayView reply) {
     const qint64 announced =
         roundHalfEven(leadingNumberValue(cleanedLine(ReplyLines(reply).line(2))));
-    return std::clamp<qint64>(announced, 0, maxRecipientCount);
+    return std::clamp<qint64>(announced, 0, kMaxRecipientCount);
 }
 
 } // namespace

@@ -126,10 +126,6 @@ void checkCleaned(QByteArrayView line) {
     withoutBreaks.replace('\r', QByteArrayView()).replace('\n', QByteArrayView());
     const QByteArray cleaned = cleanedLine(line);
     FUZZ_CHECK(cleaned == trimSpaces(withoutBreaks));
-
-    QByteArray appended = "|";
-    appendCleanedLine(appended, line);
-    FUZZ_CHECK(appended == "|" + cleaned);
 }
 
 } // namespace

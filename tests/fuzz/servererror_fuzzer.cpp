@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (!message)
         return 0;
     if (leadingNumberValue(status) <= 0) {
-        FUZZ_CHECK(*message == genericFailureText);
+        FUZZ_CHECK(*message == kGenericFailureText);
     } else if (lines.count() >= 2) {
         FUZZ_CHECK(*message == trimSpaces(lines.line(2)));
     } else {

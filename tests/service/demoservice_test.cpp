@@ -43,7 +43,7 @@ protected:
     QByteArray recipients(QByteArrayView code, RecipientList list) {
         return post(
             "getmailingrecipients.php",
-            mailingRecipientsBody(DemoService::demoUser, DemoService::demoPassword, code, list));
+            mailingRecipientsBody(DemoService::kDemoUser, DemoService::kDemoPassword, code, list));
     }
 
     QByteArray exportFor(QByteArrayView code, RecipientList list) {

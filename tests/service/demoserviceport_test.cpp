@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString program = QStringLiteral(VELTRANO_DEMO_SERVICE_PROGRAM);
+const QString kProgram = QStringLiteral(VELTRANO_DEMO_SERVICE_PROGRAM);
 
 // Starts the demo service on the port and waits for the line that says it listens; stopping it
 // is the same SIGTERM as run.sh's.
@@ -19,7 +19,7 @@ std::shared_ptr<QProcess> startListening(quint16 port) {
         started->waitForFinished(30000);
         delete started;
     });
-    service->start(program, {QString::number(port)});
+    service->start(kProgram, {QString::number(port)});
     if (!service->waitForReadyRead(30000) ||
         !service->readAllStandardOutput().contains("listening"))
         ADD_FAILURE() << "the first service did not listen: "
@@ -49,7 +49,7 @@ TEST_P(DemoServicePortTest, stopsWithoutListeningWhenThePortIsTaken) {
     const std::shared_ptr<QObject> holder = GetParam().take(port);
 
     QProcess service;
-    service.start(program, {QString::number(port)});
+    service.start(kProgram, {QString::number(port)});
     ASSERT_TRUE(service.waitForFinished(30000)) << "the service shares the port";
     EXPECT_EQ(service.exitCode(), 1);
     EXPECT_TRUE(service.readAllStandardError().startsWith("Cannot listen on 127.0.0.1:"));

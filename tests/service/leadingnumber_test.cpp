@@ -12,7 +12,7 @@ using namespace VeltranoService;
 
 namespace {
 
-constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 struct ValueCase {
     const char* text;
@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"&H1F", 31}, ValueCase{"&h1f", 31}, ValueCase{"&O17", 15}, ValueCase{"&O18", 1},
         ValueCase{"&H", 0}, ValueCase{"&X1", 0}, ValueCase{"-&H1", 0},
         // Beyond the double range.
-        ValueCase{"1e400", infinity}, ValueCase{"-1e400", -infinity}, ValueCase{"1e-400", 0},
-        ValueCase{"0.5e99999999999999999999", infinity}));
+        ValueCase{"1e400", kInfinity}, ValueCase{"-1e400", -kInfinity}, ValueCase{"1e-400", 0},
+        ValueCase{"0.5e99999999999999999999", kInfinity}));
 
 struct RoundingCase {
     double value;
@@ -67,8 +67,8 @@ TEST_P(RoundHalfEven, roundsHalvesToEvenAndSaturates) {
     EXPECT_EQ(roundHalfEven(GetParam().value), GetParam().rounded) << "value: " << GetParam().value;
 }
 
-constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
-constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
+constexpr qint64 kInt64Max = std::numeric_limits<qint64>::max();
+constexpr qint64 kInt64Min = std::numeric_limits<qint64>::min();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoundHalfEven,
@@ -77,17 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundingCase{-3.5, -4}, RoundingCase{2.4999, 2}, RoundingCase{2.5001, 3},
                     RoundingCase{-2.6, -3},
                     RoundingCase{9223372036854774784.0, 9223372036854774784},
-                    RoundingCase{9223372036854775808.0, int64Max},
-                    RoundingCase{-9223372036854775808.0, int64Min}, RoundingCase{1e300, int64Max},
-                    RoundingCase{-1e300, int64Min}, RoundingCase{infinity, int64Max},
-                    RoundingCase{-infinity, int64Min},
+                    RoundingCase{9223372036854775808.0, kInt64Max},
+                    RoundingCase{-9223372036854775808.0, kInt64Min}, RoundingCase{1e300, kInt64Max},
+                    RoundingCase{-1e300, kInt64Min}, RoundingCase{kInfinity, kInt64Max},
+                    RoundingCase{-kInfinity, kInt64Min},
                     RoundingCase{std::numeric_limits<double>::quiet_NaN(), 0}));
 
 TEST(LeadingNumberValueRange, aLongMantissaOverflowsWhateverItsExponent) {
     // 10^1500000 * 10^-1000200 is still far beyond the double range; far below it the other way.
     const QByteArray zeros(1'500'000, '0');
-    EXPECT_EQ(leadingNumberValue("1" + zeros + "e-1000200"), infinity);
-    EXPECT_EQ(leadingNumberValue("-1" + zeros + "D-1000200"), -infinity);
+    EXPECT_EQ(leadingNumberValue("1" + zeros + "e-1000200"), kInfinity);
+    EXPECT_EQ(leadingNumberValue("-1" + zeros + "D-1000200"), -kInfinity);
     EXPECT_EQ(leadingNumberValue("0." + zeros + "1e1000200"), 0);
 }
 

@@ -63,7 +63,7 @@ TEST_P(ServerErrorText, choosesTheMessageForTheUser) {
         << "reply: " << testing::PrintToString(GetParam().reply);
 }
 
-const QByteArray generic = genericFailureText;
+const QByteArray kGeneric = kGenericFailureText;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerErrorText,
@@ -78,9 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorTextCase{"5", "5"}, ErrorTextCase{"  5 x  ", "5 x"},
         ErrorTextCase{"00\n2\nA1|First", "00\n2\nA1|First"},
         // Anything else gets the generic text.
-        ErrorTextCase{"", generic}, ErrorTextCase{"Timeout", generic},
-        ErrorTextCase{"-1\r\nmsg\r\n", generic}, ErrorTextCase{"0\r\nmsg", generic},
-        ErrorTextCase{"000", generic}, ErrorTextCase{"<html>Bad gateway</html>", generic}));
+        ErrorTextCase{"", kGeneric}, ErrorTextCase{"Timeout", kGeneric},
+        ErrorTextCase{"-1\r\nmsg\r\n", kGeneric}, ErrorTextCase{"0\r\nmsg", kGeneric},
+        ErrorTextCase{"000", kGeneric}, ErrorTextCase{"<html>Bad gateway</html>", kGeneric}));
 
 TEST(ServerErrorText, genericTextIsFourLinesWithABlankLineBeforeTheLast) {
     EXPECT_EQ(serverErrorText("Timeout"),

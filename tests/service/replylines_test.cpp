@@ -67,10 +67,4 @@ TEST(CleanedLine, dropsLineBreaksEverywhereThenTrimsSpaces) {
         EXPECT_EQ(cleanedLine(line), cleaned) << "line: " << ::testing::PrintToString(line);
 }
 
-TEST(CleanedLine, appendsAfterWhatIsAlreadyThere) {
-    QByteArray out = "kept|";
-    appendCleanedLine(out, "\n  r1  ");
-    EXPECT_EQ(out, "kept|r1");
-}
-
 } // namespace

@@ -62,7 +62,8 @@ void answer(httplib::Response& response, const std::vector<std::string>& lines) 
 }
 
 bool hasDemoCredentials(const httplib::Request& request) {
-    return request.get_param_value("l") == demoUser && request.get_param_value("p") == demoPassword;
+    return request.get_param_value("l") == kDemoUser &&
+           request.get_param_value("p") == kDemoPassword;
 }
 
 void answerSignInFailure(httplib::Response& response) {

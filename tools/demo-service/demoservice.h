@@ -11,8 +11,8 @@ class Server;
 namespace DemoService {
 
 // The demo account.
-inline constexpr char demoUser[] = "demo";
-inline constexpr char demoPassword[] = "veltrano";
+inline constexpr char kDemoUser[] = "demo";
+inline constexpr char kDemoPassword[] = "veltrano";
 
 // The mailing list the demo account signs in to, as the service sends it.
 std::string mailingListReply();
