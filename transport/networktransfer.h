@@ -47,5 +47,5 @@ private:
     // The request time-out, counted from the last sign of life of the transfer.
     QTimer stallTimer;
     qint32 timeoutSeconds = 0;
-    qint64 maximumBodySize = DefaultMaximumBodySize;
+    qint64 maximumBodySize = kDefaultMaximumBodySize;
 };
