@@ -78,8 +78,7 @@ void frmInternet::takeBody() {
     try {
         body = collectBody();
     } catch (const std::bad_alloc&) {
-        // A reply too large to hold ends like a failed transfer, never as a cut-off body.
-        settle(Ending::Failed);
+        settle(Ending::OutOfMemory);
         return;
     }
     settle(Ending::Completed, std::move(body));
@@ -105,8 +104,7 @@ QByteArray frmInternet::collectBody() {
 
 // Every ending of the request is settled here, in the order the events arrive, and the last one
 // settled before PostRequest takes the reply decides it: a completion collected while the
-// watchdog fired still returns its body. An abort is final, and a quiet failure leaves the reply
-// as it was.
+// watchdog fired still returns its body. An abort is final.
 void frmInternet::settle(Ending ending, QByteArray body) {
     if (m_aborted)
         return;
@@ -120,20 +118,28 @@ void frmInternet::settle(Ending ending, QByteArray body) {
                                << "s and its grace; the request is given up";
         m_response = QByteArrayLiteral("Timeout");
         break;
+    case Ending::Failed:
+        recordFailure();
+        break;
+    case Ending::OutOfMemory:
+        // A reply too large to hold ends like a failed transfer, never as a cut-off body.
+        qCWarning(lcTransport) << "There is not enough memory to take the response";
+        recordFailure();
+        break;
     case Ending::Aborted:
         m_aborted = true;
         Timer1.stop();
-        [[fallthrough]];
-    case Ending::Failed:
-        if (!m_quiet)
-            m_response = alertText();
+        recordFailure();
         break;
     }
     m_done = true;
     emit finished();
 }
 
-QByteArray frmInternet::alertText() const {
-    return "ALERT=" + Inet1->responseInfo().toUtf8() + " (" +
-           QByteArray::number(Inet1->responseCode()) + ")";
+// A quiet request leaves the reply as it was.
+void frmInternet::recordFailure() {
+    if (!m_quiet) {
+        m_response = "ALERT=" + Inet1->responseInfo().toUtf8() + " (" +
+                     QByteArray::number(Inet1->responseCode()) + ")";
+    }
 }

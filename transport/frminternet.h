@@ -49,14 +49,14 @@ public slots:
     void onInet1Progress(qint64 received, qint64 total);
 
 private:
-    // The ways a request can end; the transfer's own failures (refused, too large, out of memory,
-    // cut short, timed out) all arrive as Failed with its description.
-    enum class Ending { Completed, Failed, TimedOut, Aborted };
+    // The ways a request can end. The transfer's own failures (refused, too large, out of memory
+    // while receiving, cut short, timed out) all arrive as Failed, with its description.
+    enum class Ending { Completed, Failed, OutOfMemory, TimedOut, Aborted };
 
     void takeBody();
     QByteArray collectBody();
     void settle(Ending ending, QByteArray body = {});
-    QByteArray alertText() const;
+    void recordFailure();
 
     TransferComponent* Inet1;
     QTimer Timer1;

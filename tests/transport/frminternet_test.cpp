@@ -1,6 +1,8 @@
 // Timing races that a real server cannot produce on demand, played with a scripted transfer.
 #include "transport/frminternet.h"
 
+#include "tests/support/capturedlog.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <numeric>
 #include <ostream>
 #include <string>
@@ -258,6 +261,23 @@ TEST_F(FrmInternetTest, anAbortDuringCollectionGivesNoPartialBody) {
     EXPECT_TRUE(m_transfer->aborted);
     EXPECT_TRUE(m_window.Done());
     EXPECT_EQ(m_window.Response(), "");
+}
+
+TEST_F(FrmInternetTest, runningOutOfMemoryWhileCollectingIsAFailureWithItsCauseLogged) {
+    m_transfer->body = QByteArray(2500, 'r');
+    m_transfer->pieceLimit = 1024;
+    m_transfer->onRead = [](int read) {
+        if (read == 2)
+            throw std::bad_alloc();
+    };
+    m_window.Query("http://127.0.0.1:1/", "", 30, false);
+    CapturedLog log;
+
+    m_transfer->report(TransferComponent::StateResponseCompleted);
+
+    EXPECT_TRUE(m_window.Done());
+    EXPECT_EQ(m_window.Response(), "ALERT=Cannot connect (-12029)");
+    EXPECT_TRUE(warned(log.lines, "veltrano.transport", "not enough memory"));
 }
 
 TEST_F(FrmInternetTest, nothingReportedAfterAnAbortReplacesItsReply) {
