@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace {
 
-constexpr qint64 WatchdogGraceMs = 2000;
+constexpr qint64 kWatchdogGraceMs = 2000;
 
 int watchdogIntervalMs(int timeoutSeconds) {
-    const qint64 interval = qint64(timeoutSeconds) * 1000 + WatchdogGraceMs;
+    const qint64 interval = qint64(timeoutSeconds) * 1000 + kWatchdogGraceMs;
     return int(std::min<qint64>(interval, std::numeric_limits<int>::max()));
 }
 
@@ -32,35 +33,32 @@ frmInternet::frmInternet(std::unique_ptr<TransferComponent> transfer, QObject* p
 }
 
 void frmInternet::setReplyLimit(qint64 bytes) {
-    replyLimit = bytes;
+    m_replyLimit = bytes;
 }
 
 void frmInternet::Query(const QString& URL, const QByteArray& Query, int Timeout, bool NoErrors) {
     const int timeout = std::max(Timeout, 0);
-    timeoutSeconds = timeout;
-    bDone = false;
-    bQuiet = NoErrors;
-    sResponse.clear();
+    m_timeoutSeconds = timeout;
+    m_done = false;
+    m_quiet = NoErrors;
+    m_response.clear();
     Inet1->setRequestTimeout(timeout);
-    Inet1->setMaximumBodySize(replyLimit);
+    Inet1->setMaximumBodySize(m_replyLimit);
     Timer1.start(watchdogIntervalMs(timeout));
     Inet1->execute(URL, QStringLiteral("POST"), Query,
                    QStringLiteral("Content-Type: application/x-www-form-urlencoded"));
 }
 
 void frmInternet::Abort() {
-    bAborted = true;
     Inet1->abort();
-    recordError();
+    settle(Ending::Aborted);
 }
 
 void frmInternet::onInet1StateChanged(int state) {
-    if (bAborted)
-        return;
     if (state == TransferComponent::StateError)
-        recordError();
+        settle(Ending::Failed);
     else if (state == TransferComponent::StateResponseCompleted)
-        collectResponse();
+        takeBody();
 }
 
 // The watchdog counts from the last data received, so a reply that keeps arriving is never cut
@@ -72,51 +70,76 @@ void frmInternet::onInet1Progress(qint64 received, qint64 total) {
 }
 
 void frmInternet::onTimer1Expired() {
-    Timer1.stop();
-    qCWarning(lcTransport) << "No answer within the time-out of" << timeoutSeconds
-                           << "s and its grace; the request is given up";
-    sResponse = QByteArrayLiteral("Timeout");
-    markDone();
+    settle(Ending::TimedOut);
 }
 
-void frmInternet::recordError() {
-    if (!bQuiet) {
-        sResponse = "ALERT=" + Inet1->responseInfo().toUtf8() + " (" +
-                    QByteArray::number(Inet1->responseCode()) + ")";
-    }
-    markDone();
-}
-
-void frmInternet::collectResponse() {
+void frmInternet::takeBody() {
+    QByteArray body;
     try {
-        collectPieces();
+        body = collectBody();
     } catch (const std::bad_alloc&) {
-        // A reply too large to hold ends like a failed transfer, never as a cut-off body.
-        recordError();
+        settle(Ending::OutOfMemory);
+        return;
     }
+    settle(Ending::Completed, std::move(body));
 }
 
 // Events are handled between pieces so the window stays usable while the reply is taken; the
-// watchdog or an abort may therefore run in the middle of the collection. The first piece becomes
-// the collected reply itself, so a body that comes in one piece is never copied.
-void frmInternet::collectPieces() {
+// watchdog or an abort may therefore be settled in the middle of the collection, which an abort
+// also cuts short. The first piece becomes the collected body itself, so a body that comes in one
+// piece is never copied.
+QByteArray frmInternet::collectBody() {
     QByteArray collected;
-    QByteArray piece = Inet1->getChunk(PieceSize);
+    QByteArray piece = Inet1->getChunk(kPieceSize);
     QCoreApplication::processEvents();
-    bool finished = false;
-    while (!finished && !bAborted) {
+    bool usedUp = false;
+    while (!usedUp && !m_aborted) {
         collected.append(piece);
-        piece = Inet1->getChunk(PieceSize);
+        piece = Inet1->getChunk(kPieceSize);
         QCoreApplication::processEvents();
-        finished = piece.isEmpty();
+        usedUp = piece.isEmpty();
     }
-    if (bAborted)
-        return;
-    sResponse = collected;
-    markDone();
+    return collected;
 }
 
-void frmInternet::markDone() {
-    bDone = true;
+// Every ending of the request is settled here, in the order the events arrive, and the last one
+// settled before PostRequest takes the reply decides it: a completion collected while the
+// watchdog fired still returns its body. An abort is final.
+void frmInternet::settle(Ending ending, QByteArray body) {
+    if (m_aborted)
+        return;
+    switch (ending) {
+    case Ending::Completed:
+        m_response = std::move(body);
+        break;
+    case Ending::TimedOut:
+        Timer1.stop();
+        qCWarning(lcTransport) << "No answer within the time-out of" << m_timeoutSeconds
+                               << "s and its grace; the request is given up";
+        m_response = QByteArrayLiteral("Timeout");
+        break;
+    case Ending::Failed:
+        recordFailure();
+        break;
+    case Ending::OutOfMemory:
+        // A reply too large to hold ends like a failed transfer, never as a cut-off body.
+        qCWarning(lcTransport) << "There is not enough memory to take the response";
+        recordFailure();
+        break;
+    case Ending::Aborted:
+        m_aborted = true;
+        Timer1.stop();
+        recordFailure();
+        break;
+    }
+    m_done = true;
     emit finished();
+}
+
+// A quiet request leaves the reply as it was.
+void frmInternet::recordFailure() {
+    if (!m_quiet) {
+        m_response = "ALERT=" + Inet1->responseInfo().toUtf8() + " (" +
+                     QByteArray::number(Inet1->responseCode()) + ")";
+    }
 }

@@ -24,8 +24,8 @@ public:
     // Resets the reply, arms the watchdog for Timeout + 2 seconds from the last data received and
     // starts the POST; returns at once. A negative Timeout counts as 0.
     void Query(const QString& URL, const QByteArray& Query, int Timeout, bool NoErrors);
-    bool Done() const { return bDone; }
-    QByteArray Response() const { return sResponse; }
+    bool Done() const { return m_done; }
+    QByteArray Response() const { return m_response; }
     // Ends the request as a failed transfer; whatever arrives afterwards is ignored.
     void Abort();
 
@@ -33,10 +33,11 @@ public:
 
     // The most a piece of the body may hold. The body is already in memory when it is collected,
     // so one piece carries any reply the limit allows, without a copy.
-    static constexpr int PieceSize = std::numeric_limits<int>::max();
+    static constexpr int kPieceSize = std::numeric_limits<int>::max();
 
 signals:
-    // Every time the request is marked finished; the reply may still be replaced afterwards.
+    // Every time an ending of the request is settled. Until PostRequest takes the reply, a later
+    // ending may still replace it (see settle()).
     void finished();
     // Something of the reply arrived: received bytes of the body so far, of total (-1 when the
     // reply did not announce its length).
@@ -48,17 +49,21 @@ public slots:
     void onInet1Progress(qint64 received, qint64 total);
 
 private:
-    void recordError();
-    void collectResponse();
-    void collectPieces();
-    void markDone();
+    // The ways a request can end. The transfer's own failures (refused, too large, out of memory
+    // while receiving, cut short, timed out) all arrive as Failed, with its description.
+    enum class Ending { Completed, Failed, OutOfMemory, TimedOut, Aborted };
+
+    void takeBody();
+    QByteArray collectBody();
+    void settle(Ending ending, QByteArray body = {});
+    void recordFailure();
 
     TransferComponent* Inet1;
     QTimer Timer1;
-    QByteArray sResponse;
-    bool bDone = false;
-    bool bQuiet = false;
-    bool bAborted = false;
-    int timeoutSeconds = 0;
-    qint64 replyLimit = TransferComponent::DefaultMaximumBodySize;
+    QByteArray m_response;
+    bool m_done = false;
+    bool m_quiet = false;
+    bool m_aborted = false;
+    int m_timeoutSeconds = 0;
+    qint64 m_replyLimit = TransferComponent::kDefaultMaximumBodySize;
 };

@@ -47,11 +47,11 @@ std::optional<qint64> announcedBodySize(const QNetworkReply& reply) {
 }
 
 // How much of the body Qt may hold for us before it stops reading from the connection.
-constexpr qint64 readBufferSize = 1024 * 1024;
+constexpr qint64 kReadBufferSize = 1024 * 1024;
 
 // The first room made for a body that announced its length: enough for the usual reply at once,
 // while a large announcement costs nothing before its data arrives.
-constexpr qint64 firstStepForAnnouncedBody = qint64(64) << 20;
+constexpr qint64 kFirstStepForAnnouncedBody = qint64(64) << 20;
 
 // Handing the pages of a body near the bound back to the system takes more than half a second;
 // another thread does it, so that the window does not wait for it.
@@ -94,17 +94,17 @@ NetworkTransfer::NetworkTransfer(QObject* parent)
     : TransferComponent(parent) {
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     // Qt's own transfer time-out uses a coarse timer, which may end a transfer early.
-    stallTimer.setTimerType(Qt::PreciseTimer);
-    stallTimer.setSingleShot(true);
-    connect(&stallTimer, &QTimer::timeout, this, [this] { fail(Failure::TimedOut); });
+    m_stallTimer.setTimerType(Qt::PreciseTimer);
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] { fail(Failure::TimedOut); });
 }
 
 void NetworkTransfer::setRequestTimeout(qint32 seconds) {
-    timeoutSeconds = seconds;
+    m_timeoutSeconds = seconds;
 }
 
 void NetworkTransfer::setMaximumBodySize(qint64 bytes) {
-    maximumBodySize = std::max<qint64>(bytes, 0);
+    m_maximumBodySize = std::max<qint64>(bytes, 0);
 }
 
 void NetworkTransfer::execute(const QString& url, const QString& verb, const QByteArray& body,
@@ -116,52 +116,53 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
     // Qt's own gzip decoding takes tens of seconds on a reply of tens of megabytes.
     request.setRawHeader("Accept-Encoding", "identity");
     addHeaders(request, headers);
-    received.clear();
-    handedOut = 0;
-    failure = Failure::None;
-    reply.reset(manager.sendCustomRequest(request, verb.toLatin1(), body));
-    connect(reply.get(), &QNetworkReply::metaDataChanged, this,
+    m_received.clear();
+    m_handedOut = 0;
+    m_failure = Failure::None;
+    m_reply.reset(m_manager.sendCustomRequest(request, verb.toLatin1(), body));
+    connect(m_reply.get(), &QNetworkReply::metaDataChanged, this,
             &NetworkTransfer::checkAnnouncedSize);
-    connect(reply.get(), &QNetworkReply::readyRead, this, &NetworkTransfer::takeArrivedData);
-    connect(reply.get(), &QNetworkReply::uploadProgress, this, &NetworkTransfer::restartStallTimer);
+    connect(m_reply.get(), &QNetworkReply::readyRead, this, &NetworkTransfer::takeArrivedData);
+    connect(m_reply.get(), &QNetworkReply::uploadProgress, this,
+            &NetworkTransfer::restartStallTimer);
     connect(
-        reply.get(), &QNetworkReply::sslErrors, this,
-        [reply = reply.get()](const QList<QSslError>& errors) { logTlsErrors(*reply, errors); });
+        m_reply.get(), &QNetworkReply::sslErrors, this,
+        [reply = m_reply.get()](const QList<QSslError>& errors) { logTlsErrors(*reply, errors); });
     // Queued, because some failures finish the reply inside sendCustomRequest() or abort().
-    connect(reply.get(), &QNetworkReply::finished, this, &NetworkTransfer::reportOutcome,
+    connect(m_reply.get(), &QNetworkReply::finished, this, &NetworkTransfer::reportOutcome,
             Qt::QueuedConnection);
-    stallTimer.stop();
+    m_stallTimer.stop();
     restartStallTimer();
 }
 
 // Only a transfer that stalls ends by the time-out; 0 means none.
 void NetworkTransfer::restartStallTimer() {
-    if (timeoutSeconds > 0 && failure == Failure::None)
-        stallTimer.start(millisecondsOf(timeoutSeconds));
+    if (m_timeoutSeconds > 0 && m_failure == Failure::None)
+        m_stallTimer.start(millisecondsOf(m_timeoutSeconds));
 }
 
 void NetworkTransfer::checkAnnouncedSize() {
     // Without a bound, Qt's network thread reads as fast as the peer sends and buffers it all.
     // Qt passes the bound on to that thread only once the request is under way there, which the
     // response head shows; set before, it is lost.
-    reply->setReadBufferSize(readBufferSize);
-    const std::optional<qint64> announced = announcedBodySize(*reply);
-    if (announced && *announced > maximumBodySize) {
+    m_reply->setReadBufferSize(kReadBufferSize);
+    const std::optional<qint64> announced = announcedBodySize(*m_reply);
+    if (announced && *announced > m_maximumBodySize) {
         fail(Failure::TooLarge);
         return;
     }
     restartStallTimer();
-    emit bodyProgress(received.size(), announced.value_or(-1));
+    emit bodyProgress(m_received.size(), announced.value_or(-1));
 }
 
 // Taking the data as it arrives lets the network buffers be freed and reused at once, instead of
 // holding a large body twice.
 void NetworkTransfer::takeArrivedData() {
     // Nothing is there after an abort either, when the reply is already closed.
-    const qint64 arrived = reply->bytesAvailable();
-    if (arrived <= 0 || failure != Failure::None)
+    const qint64 arrived = m_reply->bytesAvailable();
+    if (arrived <= 0 || m_failure != Failure::None)
         return;
-    if (arrived > maximumBodySize - received.size()) {
+    if (arrived > m_maximumBodySize - m_received.size()) {
         fail(Failure::TooLarge);
         return;
     }
@@ -173,106 +174,107 @@ void NetworkTransfer::takeArrivedData() {
         return;
     }
     restartStallTimer();
-    emit bodyProgress(received.size(), announcedBodySize(*reply).value_or(-1));
+    emit bodyProgress(m_received.size(), announcedBodySize(*m_reply).value_or(-1));
 }
 
 void NetworkTransfer::append(qint64 arrived) {
-    const qsizetype size = received.size();
-    if (size + arrived > received.capacity())
+    const qsizetype size = m_received.size();
+    if (size + arrived > m_received.capacity())
         makeRoomFor(size + arrived);
-    received.resize(size + arrived);
-    const qint64 read = reply->read(received.data() + size, arrived);
-    received.resize(size + std::max<qint64>(read, 0));
+    m_received.resize(size + arrived);
+    const qint64 read = m_reply->read(m_received.data() + size, arrived);
+    m_received.resize(size + std::max<qint64>(read, 0));
 }
 
 // The first time, room for the body as far as it announced its length, up to a bounded first
 // step. Beyond that, doubling keeps the copying to about the size of the body in all; large
 // blocks grow in place, since the system remaps them instead of copying.
 void NetworkTransfer::makeRoomFor(qsizetype size) {
-    if (received.isEmpty()) {
-        const qint64 announced = announcedBodySize(*reply).value_or(0);
-        reserveLargeBuffer(received,
-                           std::max(size, std::min(announced, firstStepForAnnouncedBody)));
+    if (m_received.isEmpty()) {
+        const qint64 announced = announcedBodySize(*m_reply).value_or(0);
+        reserveLargeBuffer(m_received,
+                           std::max(size, std::min(announced, kFirstStepForAnnouncedBody)));
     } else {
-        received.reserve(std::max(size, std::min(2 * received.capacity(), maximumBodySize)));
+        m_received.reserve(std::max(size, std::min(2 * m_received.capacity(), m_maximumBodySize)));
     }
 }
 
 void NetworkTransfer::fail(Failure reason) {
-    failure = reason;
-    stallTimer.stop();
-    releaseElsewhere(std::exchange(received, QByteArray()));
-    handedOut = 0;
-    if (reply->isRunning())
-        reply->abort();
+    m_failure = reason;
+    m_stallTimer.stop();
+    releaseElsewhere(std::exchange(m_received, QByteArray()));
+    m_handedOut = 0;
+    if (m_reply->isRunning())
+        m_reply->abort();
 }
 
 // QNetworkAccessManager may take a connection closed early for the end of a body that announced
 // a length of 2 GB or more, so the length received is checked against the one announced.
 bool NetworkTransfer::bodyCutShort() const {
-    const std::optional<qint64> announced = announcedBodySize(*reply);
-    return announced && received.size() < *announced &&
-           !carriesNoBody(httpStatus(*reply).value_or(0));
+    const std::optional<qint64> announced = announcedBodySize(*m_reply);
+    return announced && m_received.size() < *announced &&
+           !carriesNoBody(httpStatus(*m_reply).value_or(0));
 }
 
+// Decides once, when the reply has finished, how the transfer ended; every failure found on the
+// way went through fail().
 void NetworkTransfer::reportOutcome() {
     takeArrivedData();
-    stallTimer.stop();
-    bool whole = failure == Failure::None && receivedWholeResponse(*reply);
-    if (whole && bodyCutShort()) {
-        failure = Failure::CutShort;
-        whole = false;
-    }
+    m_stallTimer.stop();
+    if (m_failure == Failure::None && receivedWholeResponse(*m_reply) && bodyCutShort())
+        fail(Failure::CutShort);
+    const bool whole = m_failure == Failure::None && receivedWholeResponse(*m_reply);
     logOutcome(whole);
     emit stateChanged(whole ? StateResponseCompleted : StateError);
 }
 
 // The Qt error and the HTTP status, which the window sums up as a generic text.
 void NetworkTransfer::logOutcome(bool whole) const {
-    const std::optional<int> status = httpStatus(*reply);
+    const std::optional<int> status = httpStatus(*m_reply);
     const QString statusText =
         status ? QStringLiteral("HTTP status %1").arg(*status) : QStringLiteral("no HTTP status");
     if (!whole) {
         qCWarning(lcTransport).noquote()
             << QStringLiteral("Transfer to %1 failed: %2 (Qt error %3, %4)")
-                   .arg(addressOf(*reply), responseInfo(), QString::number(responseCode()),
+                   .arg(addressOf(*m_reply), responseInfo(), QString::number(responseCode()),
                         statusText);
     } else if (*status >= 400) {
         qCWarning(lcTransport).noquote()
-            << "The service at" << addressOf(*reply) << "answered with" << statusText;
+            << "The service at" << addressOf(*m_reply) << "answered with" << statusText;
     }
 }
 
 QByteArray NetworkTransfer::getChunk(int maxSize) {
-    const qsizetype size = std::min<qsizetype>(std::max(maxSize, 0), received.size() - handedOut);
+    const qsizetype size =
+        std::min<qsizetype>(std::max(maxSize, 0), m_received.size() - m_handedOut);
     // A piece that is the whole body is handed over as it is, without a copy.
-    if (handedOut == 0 && size == received.size())
-        return std::exchange(received, QByteArray());
-    const QByteArray piece = received.sliced(handedOut, size);
-    handedOut += size;
+    if (m_handedOut == 0 && size == m_received.size())
+        return std::exchange(m_received, QByteArray());
+    const QByteArray piece = m_received.sliced(m_handedOut, size);
+    m_handedOut += size;
     return piece;
 }
 
 QString NetworkTransfer::responseInfo() const {
-    switch (failure) {
+    switch (m_failure) {
     case Failure::CutShort:
         return QStringLiteral("The connection closed before the whole response arrived");
     case Failure::TooLarge:
         return QStringLiteral("The response is larger than the %1 bytes the program accepts")
-            .arg(maximumBodySize);
+            .arg(m_maximumBodySize);
     case Failure::NoMemory:
         return QStringLiteral("There is not enough memory for the response");
     case Failure::TimedOut:
         return QStringLiteral("The transfer timed out: nothing arrived for %1 s")
-            .arg(timeoutSeconds);
+            .arg(m_timeoutSeconds);
     case Failure::None:
         break;
     }
-    return reply ? reply->errorString() : QString();
+    return m_reply ? m_reply->errorString() : QString();
 }
 
 qint32 NetworkTransfer::responseCode() const {
-    switch (failure) {
+    switch (m_failure) {
     case Failure::CutShort:
         return QNetworkReply::RemoteHostClosedError;
     case Failure::TooLarge:
@@ -283,11 +285,11 @@ qint32 NetworkTransfer::responseCode() const {
     case Failure::None:
         break;
     }
-    return reply ? qint32(reply->error()) : 0;
+    return m_reply ? qint32(m_reply->error()) : 0;
 }
 
 void NetworkTransfer::abort() {
-    stallTimer.stop();
-    if (reply && reply->isRunning())
-        reply->abort();
+    m_stallTimer.stop();
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
 }

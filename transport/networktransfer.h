@@ -38,14 +38,14 @@ private:
     void reportOutcome();
     void logOutcome(bool whole) const;
 
-    QNetworkAccessManager manager;
-    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply;
+    QNetworkAccessManager m_manager;
+    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> m_reply;
     // The body received so far, and how much of it getChunk() has handed out.
-    QByteArray received;
-    qsizetype handedOut = 0;
-    Failure failure = Failure::None;
+    QByteArray m_received;
+    qsizetype m_handedOut = 0;
+    Failure m_failure = Failure::None;
     // The request time-out, counted from the last sign of life of the transfer.
-    QTimer stallTimer;
-    qint32 timeoutSeconds = 0;
-    qint64 maximumBodySize = DefaultMaximumBodySize;
+    QTimer m_stallTimer;
+    qint32 m_timeoutSeconds = 0;
+    qint64 m_maximumBodySize = kDefaultMaximumBodySize;
 };

@@ -52,7 +52,7 @@ QByteArray postOnce(const QString& url, const QByteArray& body, int timeout, boo
 } // namespace
 
 QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, bool quiet) {
-    return PostRequest(url, body, timeout, quiet, TransferComponent::DefaultMaximumBodySize);
+    return PostRequest(url, body, timeout, quiet, TransferComponent::kDefaultMaximumBodySize);
 }
 
 QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, bool quiet,
@@ -62,7 +62,7 @@ QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, 
 
 QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, bool quiet,
                        const RequestProgressListener& onProgress) {
-    return postOnce(url, body, timeout, quiet, TransferComponent::DefaultMaximumBodySize,
+    return postOnce(url, body, timeout, quiet, TransferComponent::kDefaultMaximumBodySize,
                     onProgress);
 }
 

@@ -13,7 +13,7 @@ public:
     enum State : int { StateError = 11, StateResponseCompleted = 12 };
 
     // The most a response body may hold unless set otherwise.
-    static constexpr qint64 DefaultMaximumBodySize = qint64(1) << 30;
+    static constexpr qint64 kDefaultMaximumBodySize = qint64(1) << 30;
 
     using QObject::QObject;
 

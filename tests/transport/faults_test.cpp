@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int Timeout = 30;
+constexpr int kTimeout = 30;
 
 // Public, so the fault table can script the servers.
 class TransferFaultTest : public ::testing::Test {
@@ -53,16 +53,16 @@ TEST_P(FailedTransferTest, isEmptyWhenQuietAndAnAlertOtherwise) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedTransferTest,
     ::testing::Values(
-        FailedTransfer{"connectionReset", Timeout,
+        FailedTransfer{"connectionReset", kTimeout,
                        [](TransferFaultTest& t) {
                            return t.resetting.url("api/listmailings.php");
                        }},
         // Verification stays on: a certificate nobody vouches for ends the request unsent.
-        FailedTransfer{"untrustedCertificate", Timeout,
+        FailedTransfer{"untrustedCertificate", kTimeout,
                        [](TransferFaultTest& t) {
                            return t.untrustedTls.url("api/listmailings.php");
                        }},
-        FailedTransfer{"interimResponseAlone", Timeout,
+        FailedTransfer{"interimResponseAlone", kTimeout,
                        [](TransferFaultTest& t) {
                            return t.interimOnly.url("api/listmailings.php");
                        }},
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransferFaultTest, anUntrustedCertificateLetsNoRequestThrough) {
-    PostRequest(untrustedTls.url("api/listmailings.php"), "l=a&p=secret", Timeout, true);
+    PostRequest(untrustedTls.url("api/listmailings.php"), "l=a&p=secret", kTimeout, true);
     EXPECT_EQ(untrustedTls.requests(), 0);
 
     // A client that skips verification does get through: the server itself works.
@@ -95,14 +95,15 @@ TEST_F(TransferFaultTest, aRedirectIsTheReplyAndIsNotFollowed) {
         server.redirect("/api/listmailings.php", "/api/moved.php", status, body);
         server.answer("/api/moved.php", "00\r\n1\r\nA|Moved\r\n");
 
-        EXPECT_EQ(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", Timeout, false), body);
+        EXPECT_EQ(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", kTimeout, false),
+                  body);
     }
     for (const TestServer::Request& request : server.requests())
         EXPECT_EQ(request.path, "/api/listmailings.php");
 }
 
 // The bound on a reply, scaled down from the program's 1 GiB.
-constexpr qint64 ReplyLimit = 1024 * 1024;
+constexpr qint64 kReplyLimit = 1024 * 1024;
 
 struct OversizedCase {
     const char* name;
@@ -117,15 +118,15 @@ void PrintTo(const OversizedCase& c, std::ostream* out) {
 class OversizedReplyTest : public ::testing::TestWithParam<OversizedCase> {
 protected:
     QByteArray post(bool quiet) {
-        return PostRequest(server.url("api/getmailingrecipients.php"), "l=a&p=b&m=M&t=0", Timeout,
-                           quiet, ReplyLimit);
+        return PostRequest(m_server.url("api/getmailingrecipients.php"), "l=a&p=b&m=M&t=0",
+                           kTimeout, quiet, kReplyLimit);
     }
 
-    TestServer server;
+    TestServer m_server;
 };
 
 TEST_P(OversizedReplyTest, isAFailedTransferFoundWhileItArrives) {
-    GetParam().arrange(server);
+    GetParam().arrange(m_server);
 
     EXPECT_EQ(post(true), "");
     EXPECT_EQ(post(false),
@@ -139,18 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
         OversizedCase{"oneByteOverAnnounced",
                       [](TestServer& s) {
                           s.answer("/api/getmailingrecipients.php",
-                                   "00\r\n" + QByteArray(ReplyLimit - 3, 'r'));
+                                   "00\r\n" + QByteArray(kReplyLimit - 3, 'r'));
                       }},
         OversizedCase{"oneByteOverInChunks",
                       [](TestServer& s) {
                           s.trickle("/api/getmailingrecipients.php",
-                                    {"00\r\n" + QByteArray(ReplyLimit - 3, 'r'), 16, {}, false});
+                                    {"00\r\n" + QByteArray(kReplyLimit - 3, 'r'), 16, {}, false});
                       }},
         // Only the announcement tells: the body stops after its first bytes.
         OversizedCase{"announcedOverTheBoundBeforeItsBody",
                       [](TestServer& s) {
                           s.trickle("/api/getmailingrecipients.php",
-                                    {"00\r\n", 1, {}, true, ReplyLimit + 1, false});
+                                    {"00\r\n", 1, {}, true, kReplyLimit + 1, false});
                       }},
         // Ends only when the client goes away, or after 256 MiB.
         OversizedCase{"endless",
@@ -163,19 +164,19 @@ TEST(OversizedReply, anEndlessReplyIsCutOffSoonAfterTheBound) {
     TestServer server;
     server.flood("/api/listmailings.php", qint64(256) << 20);
 
-    PostRequest(server.url("api/listmailings.php"), "l=a&p=b", Timeout, true, ReplyLimit);
+    PostRequest(server.url("api/listmailings.php"), "l=a&p=b", kTimeout, true, kReplyLimit);
     // The network may still hold what was sent before the transfer was aborted.
-    EXPECT_LT(server.floodedBytes(), 64 * ReplyLimit);
+    EXPECT_LT(server.floodedBytes(), 64 * kReplyLimit);
 }
 
 TEST_F(TransferFaultTest, aReplyOfExactlyTheBoundComesBackWhole) {
-    const QByteArray body = "00\r\n" + QByteArray(ReplyLimit - 4, 'r');
+    const QByteArray body = "00\r\n" + QByteArray(kReplyLimit - 4, 'r');
     for (const bool announced : {true, false}) {
         SCOPED_TRACE(announced);
         server.trickle("/api/listmailings.php", {body, 16, {}, announced});
 
-        EXPECT_TRUE(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", Timeout, false,
-                                ReplyLimit) == body);
+        EXPECT_TRUE(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", kTimeout, false,
+                                kReplyLimit) == body);
     }
 }
 
@@ -184,7 +185,7 @@ TEST_F(TransferFaultTest, aTenMegabyteLineComesBackWhole) {
     server.answer("/api/listmailings.php", line);
 
     const QByteArray reply =
-        PostRequest(server.url("api/listmailings.php"), "l=a&p=b", Timeout, true);
+        PostRequest(server.url("api/listmailings.php"), "l=a&p=b", kTimeout, true);
     EXPECT_TRUE(reply == line) << "a reply of " << reply.size() << " bytes";
 }
 

@@ -1,6 +1,8 @@
 // Timing races that a real server cannot produce on demand, played with a scripted transfer.
 #include "transport/frminternet.h"
 
+#include "tests/support/capturedlog.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <numeric>
 #include <ostream>
 #include <string>
@@ -56,39 +59,40 @@ public:
 
 class FrmInternetTest : public ::testing::Test {
 protected:
-    ScriptedTransfer* transfer = new ScriptedTransfer;
-    frmInternet window{std::unique_ptr<TransferComponent>(transfer)};
+    ScriptedTransfer* m_transfer = new ScriptedTransfer;
+    frmInternet m_window{std::unique_ptr<TransferComponent>(m_transfer)};
 };
 
 TEST_F(FrmInternetTest, queryStartsAFormPostAndArmsTheWatchdog) {
-    window.Query("http://127.0.0.1:1/api/listmailings.php", "l=a&p=b", 30, true);
+    m_window.Query("http://127.0.0.1:1/api/listmailings.php", "l=a&p=b", 30, true);
 
-    EXPECT_EQ(transfer->executed, QStringList({"http://127.0.0.1:1/api/listmailings.php", "POST",
-                                               "Content-Type: application/x-www-form-urlencoded"}));
-    EXPECT_EQ(transfer->sentBody, "l=a&p=b");
-    EXPECT_EQ(transfer->requestTimeout, 30);
-    EXPECT_EQ(transfer->maximumBodySize, qint64(1) << 30);
-    EXPECT_EQ(window.watchdog().interval(), 32000);
-    EXPECT_EQ(window.watchdog().timerType(), Qt::PreciseTimer);
-    EXPECT_TRUE(window.watchdog().isActive());
-    EXPECT_FALSE(window.Done());
+    EXPECT_EQ(m_transfer->executed,
+              QStringList({"http://127.0.0.1:1/api/listmailings.php", "POST",
+                           "Content-Type: application/x-www-form-urlencoded"}));
+    EXPECT_EQ(m_transfer->sentBody, "l=a&p=b");
+    EXPECT_EQ(m_transfer->requestTimeout, 30);
+    EXPECT_EQ(m_transfer->maximumBodySize, qint64(1) << 30);
+    EXPECT_EQ(m_window.watchdog().interval(), 32000);
+    EXPECT_EQ(m_window.watchdog().timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(m_window.watchdog().isActive());
+    EXPECT_FALSE(m_window.Done());
 }
 
 TEST_F(FrmInternetTest, dataReceivedRearmsTheWatchdogAndIsPassedOn) {
     std::vector<std::pair<qint64, qint64>> progress;
-    QObject::connect(&window, &frmInternet::progress, [&](qint64 received, qint64 total) {
+    QObject::connect(&m_window, &frmInternet::progress, [&](qint64 received, qint64 total) {
         progress.push_back({received, total});
     });
-    window.setReplyLimit(1024);
-    window.Query("http://127.0.0.1:1/", "", 0, true);
-    ASSERT_EQ(transfer->maximumBodySize, 1024);
+    m_window.setReplyLimit(1024);
+    m_window.Query("http://127.0.0.1:1/", "", 0, true);
+    ASSERT_EQ(m_transfer->maximumBodySize, 1024);
     // Half of the 2 s watchdog passes without data.
     QThread::msleep(1000);
-    ASSERT_LE(window.watchdog().remainingTime(), 1000);
+    ASSERT_LE(m_window.watchdog().remainingTime(), 1000);
 
-    transfer->arrive(10, -1);
-    EXPECT_GT(window.watchdog().remainingTime(), 1500);
-    transfer->arrive(20, 30);
+    m_transfer->arrive(10, -1);
+    EXPECT_GT(m_window.watchdog().remainingTime(), 1500);
+    m_transfer->arrive(20, 30);
     EXPECT_EQ(progress, (std::vector<std::pair<qint64, qint64>>{{10, -1}, {20, 30}}));
 }
 
@@ -106,10 +110,10 @@ class WatchdogInterval : public FrmInternetTest,
                          public ::testing::WithParamInterface<WatchdogCase> {};
 
 TEST_P(WatchdogInterval, isTheTimeOutPlusTwoSecondsWithoutOverflow) {
-    window.Query("http://127.0.0.1:1/", "", GetParam().timeout, true);
+    m_window.Query("http://127.0.0.1:1/", "", GetParam().timeout, true);
 
-    EXPECT_EQ(transfer->requestTimeout, GetParam().transferTimeout);
-    EXPECT_EQ(window.watchdog().interval(), GetParam().intervalMs);
+    EXPECT_EQ(m_transfer->requestTimeout, GetParam().transferTimeout);
+    EXPECT_EQ(m_window.watchdog().interval(), GetParam().intervalMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,28 +143,28 @@ TEST_P(BodyCollection, readsPiecesUntilAnEmptyOneAndHandlesEventsBetweenThem) {
     QByteArray body(size, '\0');
     for (int i = 0; i < size; ++i)
         body[i] = char(i % 251);
-    transfer->body = body;
-    transfer->pieceLimit = pieceLimit;
+    m_transfer->body = body;
+    m_transfer->pieceLimit = pieceLimit;
     // Each read posts an event; it must have been handled by the next read.
     int handled = 0;
     std::vector<int> handledBeforeRead;
-    transfer->onRead = [&](int) {
+    m_transfer->onRead = [&](int) {
         handledBeforeRead.push_back(handled);
         QMetaObject::invokeMethod(
             qApp, [&] { ++handled; }, Qt::QueuedConnection);
     };
-    window.Query("http://127.0.0.1:1/", "", 30, true);
+    m_window.Query("http://127.0.0.1:1/", "", 30, true);
 
-    transfer->report(TransferComponent::StateResponseCompleted);
+    m_transfer->report(TransferComponent::StateResponseCompleted);
 
-    EXPECT_EQ(transfer->pieceSizes, expectedPieces);
-    EXPECT_EQ(transfer->requestedSizes,
-              std::vector<int>(expectedPieces.size(), frmInternet::PieceSize));
+    EXPECT_EQ(m_transfer->pieceSizes, expectedPieces);
+    EXPECT_EQ(m_transfer->requestedSizes,
+              std::vector<int>(expectedPieces.size(), frmInternet::kPieceSize));
     std::vector<int> expectedHandled(expectedPieces.size());
     std::iota(expectedHandled.begin(), expectedHandled.end(), 0);
     EXPECT_EQ(handledBeforeRead, expectedHandled);
-    EXPECT_TRUE(window.Done());
-    EXPECT_EQ(window.Response(), body);
+    EXPECT_TRUE(m_window.Done());
+    EXPECT_EQ(m_window.Response(), body);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BodyCollection,
@@ -192,25 +196,25 @@ void PrintTo(const RaceCase& raceCase, std::ostream* out) {
 class EndingOrder : public FrmInternetTest, public ::testing::WithParamInterface<RaceCase> {};
 
 TEST_P(EndingOrder, theLastEndingHandledDecidesTheReply) {
-    transfer->body = "00\r\nbody";
-    window.Query("http://127.0.0.1:1/", "", 30, GetParam().quiet);
+    m_transfer->body = "00\r\nbody";
+    m_window.Query("http://127.0.0.1:1/", "", 30, GetParam().quiet);
 
     for (const Event event : GetParam().events) {
         switch (event) {
         case Event::Completion:
-            transfer->report(TransferComponent::StateResponseCompleted);
+            m_transfer->report(TransferComponent::StateResponseCompleted);
             break;
         case Event::Error:
-            transfer->report(TransferComponent::StateError);
+            m_transfer->report(TransferComponent::StateError);
             break;
         case Event::Expiry:
-            window.onTimer1Expired();
+            m_window.onTimer1Expired();
             break;
         }
     }
 
-    EXPECT_TRUE(window.Done());
-    EXPECT_EQ(window.Response(), GetParam().reply);
+    EXPECT_TRUE(m_window.Done());
+    EXPECT_EQ(m_window.Response(), GetParam().reply);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,45 +233,72 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrmInternetTest, anExpiryDuringCollectionStillReturnsTheBody) {
-    transfer->body = QByteArray(2500, 'r');
-    transfer->pieceLimit = 1024;
-    transfer->onRead = [&](int read) {
+    m_transfer->body = QByteArray(2500, 'r');
+    m_transfer->pieceLimit = 1024;
+    m_transfer->onRead = [&](int read) {
         if (read == 2)
-            window.onTimer1Expired();
+            m_window.onTimer1Expired();
     };
-    window.Query("http://127.0.0.1:1/", "", 30, true);
+    m_window.Query("http://127.0.0.1:1/", "", 30, true);
 
-    transfer->report(TransferComponent::StateResponseCompleted);
+    m_transfer->report(TransferComponent::StateResponseCompleted);
 
-    EXPECT_EQ(window.Response(), QByteArray(2500, 'r'));
-    EXPECT_FALSE(window.watchdog().isActive());
+    EXPECT_EQ(m_window.Response(), QByteArray(2500, 'r'));
+    EXPECT_FALSE(m_window.watchdog().isActive());
 }
 
 TEST_F(FrmInternetTest, anAbortDuringCollectionGivesNoPartialBody) {
-    transfer->body = QByteArray(2500, 'r');
-    transfer->pieceLimit = 1024;
-    transfer->onRead = [&](int read) {
+    m_transfer->body = QByteArray(2500, 'r');
+    m_transfer->pieceLimit = 1024;
+    m_transfer->onRead = [&](int read) {
         if (read == 2)
-            window.Abort();
+            m_window.Abort();
     };
-    window.Query("http://127.0.0.1:1/", "", 30, true);
+    m_window.Query("http://127.0.0.1:1/", "", 30, true);
 
-    transfer->report(TransferComponent::StateResponseCompleted);
+    m_transfer->report(TransferComponent::StateResponseCompleted);
 
-    EXPECT_TRUE(transfer->aborted);
-    EXPECT_TRUE(window.Done());
-    EXPECT_EQ(window.Response(), "");
+    EXPECT_TRUE(m_transfer->aborted);
+    EXPECT_TRUE(m_window.Done());
+    EXPECT_EQ(m_window.Response(), "");
+}
+
+TEST_F(FrmInternetTest, runningOutOfMemoryWhileCollectingIsAFailureWithItsCauseLogged) {
+    m_transfer->body = QByteArray(2500, 'r');
+    m_transfer->pieceLimit = 1024;
+    m_transfer->onRead = [](int read) {
+        if (read == 2)
+            throw std::bad_alloc();
+    };
+    m_window.Query("http://127.0.0.1:1/", "", 30, false);
+    CapturedLog log;
+
+    m_transfer->report(TransferComponent::StateResponseCompleted);
+
+    EXPECT_TRUE(m_window.Done());
+    EXPECT_EQ(m_window.Response(), "ALERT=Cannot connect (-12029)");
+    EXPECT_TRUE(warned(log.lines, "veltrano.transport", "not enough memory"));
 }
 
 TEST_F(FrmInternetTest, nothingReportedAfterAnAbortReplacesItsReply) {
-    transfer->body = "00\r\nbody";
-    window.Query("http://127.0.0.1:1/", "", 30, false);
+    m_transfer->body = "00\r\nbody";
+    m_window.Query("http://127.0.0.1:1/", "", 30, false);
 
-    window.Abort();
-    transfer->report(TransferComponent::StateResponseCompleted);
+    m_window.Abort();
+    m_transfer->report(TransferComponent::StateResponseCompleted);
 
-    EXPECT_TRUE(transfer->aborted);
-    EXPECT_EQ(window.Response(), "ALERT=Cannot connect (-12029)");
+    EXPECT_TRUE(m_transfer->aborted);
+    EXPECT_EQ(m_window.Response(), "ALERT=Cannot connect (-12029)");
+}
+
+// The watchdog may fire in the same round of events as the abort, before PostRequest looks.
+TEST_F(FrmInternetTest, anExpiryAfterAnAbortLeavesItsReply) {
+    m_window.Query("http://127.0.0.1:1/", "", 30, false);
+
+    m_window.Abort();
+    m_window.onTimer1Expired();
+
+    EXPECT_EQ(m_window.Response(), "ALERT=Cannot connect (-12029)");
 }
 
 } // namespace

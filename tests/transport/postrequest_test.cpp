@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int Timeout = 30;
+constexpr int kTimeout = 30;
 
 QByteArray everyByteValue(int repeats) {
     QByteArray bytes;
@@ -26,20 +26,21 @@ QByteArray everyByteValue(int repeats) {
 
 class PostRequestTest : public ::testing::Test {
 protected:
-    QByteArray post(const QByteArray& path, int timeout = Timeout, bool quiet = true) {
-        return PostRequest(server.url(QString::fromLatin1(path.mid(1))), "l=a&p=b", timeout, quiet);
+    QByteArray post(const QByteArray& path, int timeout = kTimeout, bool quiet = true) {
+        return PostRequest(m_server.url(QString::fromLatin1(path.mid(1))), "l=a&p=b", timeout,
+                           quiet);
     }
 
-    TestServer server;
+    TestServer m_server;
 };
 
 TEST_F(PostRequestTest, sendsTheBodyAsAFormPostToTheExactPath) {
     const QByteArray body = "l=J\xc3\xbcrgen Smith&p=a&b=c+d%20e\r\n" + everyByteValue(1);
-    server.answer("/api/getmailingrecipients.php", "00");
+    m_server.answer("/api/getmailingrecipients.php", "00");
 
-    PostRequest(server.url("api/getmailingrecipients.php"), body, Timeout, true);
+    PostRequest(m_server.url("api/getmailingrecipients.php"), body, kTimeout, true);
 
-    const QList<TestServer::Request> requests = server.requests();
+    const QList<TestServer::Request> requests = m_server.requests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, "/api/getmailingrecipients.php");
@@ -50,7 +51,7 @@ TEST_F(PostRequestTest, sendsTheBodyAsAFormPostToTheExactPath) {
 TEST_F(PostRequestTest, returnsTheBodyByteForByte) {
     // Many pieces long, with NUL bytes, CR LF and bytes that are not UTF-8.
     const QByteArray body = "00\r\n" + everyByteValue(40) + "\r\nlast";
-    server.answer("/api/listmailings.php", body);
+    m_server.answer("/api/listmailings.php", body);
 
     EXPECT_EQ(post("/api/listmailings.php"), body);
 }
@@ -61,31 +62,31 @@ TEST_F(PostRequestTest, returnsTheBodyOfAnyHttpStatus) {
     for (int status = 200; status <= 599; ++status) {
         SCOPED_TRACE(status);
         const QByteArray body = "5\r\nstatus " + QByteArray::number(status);
-        server.answer("/api/listmailings.php", body, status);
+        m_server.answer("/api/listmailings.php", body, status);
         const bool bodiless = status == 204 || status == 304;
-        EXPECT_EQ(post("/api/listmailings.php", Timeout, false), bodiless ? "" : body);
+        EXPECT_EQ(post("/api/listmailings.php", kTimeout, false), bodiless ? "" : body);
     }
 }
 
 TEST_F(PostRequestTest, anEmptyBodyIsAnEmptyReply) {
-    server.answer("/api/listmailings.php", "");
+    m_server.answer("/api/listmailings.php", "");
 
-    EXPECT_EQ(post("/api/listmailings.php", Timeout, false), "");
+    EXPECT_EQ(post("/api/listmailings.php", kTimeout, false), "");
 }
 
 TEST_F(PostRequestTest, aRefusedConnectionIsEmptyWhenQuietAndAnAlertOtherwise) {
     const QString url = refusingUrl();
 
-    EXPECT_EQ(PostRequest(url, "l=a&p=b", Timeout, true), "");
-    EXPECT_EQ(PostRequest(url, "l=a&p=b", Timeout, false), "ALERT=Connection refused (1)");
+    EXPECT_EQ(PostRequest(url, "l=a&p=b", kTimeout, true), "");
+    EXPECT_EQ(PostRequest(url, "l=a&p=b", kTimeout, false), "ALERT=Connection refused (1)");
 }
 
 TEST_F(PostRequestTest, anUnusableUrlIsAFailedTransfer) {
     for (const QString& url : {QString(), QStringLiteral("not a url"),
                                QStringLiteral("gopher://127.0.0.1/api/listmailings.php")}) {
         SCOPED_TRACE(url.toStdString());
-        EXPECT_EQ(PostRequest(url, "l=a&p=b", Timeout, true), "");
-        EXPECT_TRUE(PostRequest(url, "l=a&p=b", Timeout, false).startsWith("ALERT="));
+        EXPECT_EQ(PostRequest(url, "l=a&p=b", kTimeout, true), "");
+        EXPECT_TRUE(PostRequest(url, "l=a&p=b", kTimeout, false).startsWith("ALERT="));
     }
 }
 
@@ -94,15 +95,15 @@ TEST_F(PostRequestTest, aConnectionClosedMidBodyIsAFailureNotAShortReply) {
     // Also when the length announced is more than the memory there is.
     for (const qint64 announced : {qint64(body.size()), qint64(1) << 50}) {
         SCOPED_TRACE(announced);
-        server.closeMidBody("/api/getmailingrecipients.php", body, announced);
+        m_server.closeMidBody("/api/getmailingrecipients.php", body, announced);
 
-        EXPECT_EQ(post("/api/getmailingrecipients.php", Timeout, true), "");
-        EXPECT_TRUE(post("/api/getmailingrecipients.php", Timeout, false).startsWith("ALERT="));
+        EXPECT_EQ(post("/api/getmailingrecipients.php", kTimeout, true), "");
+        EXPECT_TRUE(post("/api/getmailingrecipients.php", kTimeout, false).startsWith("ALERT="));
     }
 }
 
 TEST_F(PostRequestTest, aSilentServerGivesTimeoutFromTheWatchdog) {
-    server.stayQuiet("/api/listmailings.php");
+    m_server.stayQuiet("/api/listmailings.php");
     QElapsedTimer waited;
     waited.start();
 
@@ -117,7 +118,7 @@ TEST_F(PostRequestTest, theWatchdogCountsFromTheLastDataReceived) {
     const QByteArray body = "00\r\n" + QByteArray(1200, 'x');
     for (const bool announced : {true, false}) {
         SCOPED_TRACE(announced);
-        server.trickle("/api/listmailings.php", {body, 13, 250ms, announced, {}, false});
+        m_server.trickle("/api/listmailings.php", {body, 13, 250ms, announced, {}, false});
         QElapsedTimer waited;
         waited.start();
 
@@ -131,14 +132,14 @@ TEST_F(PostRequestTest, aReplyThatKeepsArrivingIsNeverCutOff) {
     const QByteArray body = "00\r\n" + everyByteValue(8);
     for (const bool announced : {true, false}) {
         SCOPED_TRACE(announced);
-        server.trickle("/api/listmailings.php", {body, 21, 250ms, announced});
+        m_server.trickle("/api/listmailings.php", {body, 21, 250ms, announced});
 
         EXPECT_EQ(post("/api/listmailings.php", 1, false), body);
     }
 }
 
 TEST_F(PostRequestTest, theTransferTimeOutEndsASilentRequestAsAFailure) {
-    server.stayQuiet("/api/listmailings.php");
+    m_server.stayQuiet("/api/listmailings.php");
 
     EXPECT_EQ(post("/api/listmailings.php", 1, true), "");
     EXPECT_EQ(post("/api/listmailings.php", 1, false),
@@ -147,8 +148,8 @@ TEST_F(PostRequestTest, theTransferTimeOutEndsASilentRequestAsAFailure) {
 
 TEST_F(PostRequestTest, aBodyThatStopsArrivingTimesOutAsAFailure) {
     // Half of the announced length, then nothing while the connection stays open.
-    server.trickle("/api/getmailingrecipients.php",
-                   {"00\r\n" + QByteArray(8000, 'x'), 1, 0ms, true, 16000, false});
+    m_server.trickle("/api/getmailingrecipients.php",
+                     {"00\r\n" + QByteArray(8000, 'x'), 1, 0ms, true, 16000, false});
 
     EXPECT_EQ(post("/api/getmailingrecipients.php", 1, true), "");
     EXPECT_EQ(post("/api/getmailingrecipients.php", 1, false),
@@ -156,8 +157,8 @@ TEST_F(PostRequestTest, aBodyThatStopsArrivingTimesOutAsAFailure) {
 }
 
 TEST_F(PostRequestTest, aRequestInheritsNothingFromTheOneBefore) {
-    server.stayQuiet("/api/listmailings.php");
-    server.answer("/api/getmailingrecipients.php", "00\r\n1\r\na@example.com", 200, 300ms);
+    m_server.stayQuiet("/api/listmailings.php");
+    m_server.answer("/api/getmailingrecipients.php", "00\r\n1\r\na@example.com", 200, 300ms);
 
     ASSERT_EQ(post("/api/listmailings.php", 0), "Timeout");
     EXPECT_FALSE(requestPending());
@@ -166,8 +167,8 @@ TEST_F(PostRequestTest, aRequestInheritsNothingFromTheOneBefore) {
 }
 
 TEST_F(PostRequestTest, aNestedCallIsRefusedAndTheOuterCallGetsItsOwnReply) {
-    server.answer("/api/listmailings.php", "00\r\nouter", 200, 300ms);
-    server.answer("/api/getmailingrecipients.php", "00\r\ninner");
+    m_server.answer("/api/listmailings.php", "00\r\nouter", 200, 300ms);
+    m_server.answer("/api/getmailingrecipients.php", "00\r\ninner");
     QByteArray nestedReply = "not called";
     bool pendingDuringWait = false;
     // A click handled while the outer call waits.
@@ -183,13 +184,13 @@ TEST_F(PostRequestTest, aNestedCallIsRefusedAndTheOuterCallGetsItsOwnReply) {
 
     EXPECT_TRUE(pendingDuringWait);
     EXPECT_EQ(nestedReply, "");
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests()[0].path, "/api/listmailings.php");
+    ASSERT_EQ(m_server.requests().size(), 1);
+    EXPECT_EQ(m_server.requests()[0].path, "/api/listmailings.php");
     EXPECT_FALSE(requestPending());
 }
 
 TEST_F(PostRequestTest, abortingEndsTheWaitAsAFailedTransfer) {
-    server.stayQuiet("/api/listmailings.php");
+    m_server.stayQuiet("/api/listmailings.php");
     QTimer windowClosed;
     windowClosed.setSingleShot(true);
     QObject::connect(&windowClosed, &QTimer::timeout, [] { abortPendingRequest(); });

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int Timeout = 30;
-const QByteArray password = "Pw-4be9c1-secret";
-const QByteArray requestBody = "l=demo&p=" + password;
-const QByteArray replyBody = "Reply-body-77d0e2 for demo";
+constexpr int kTimeout = 30;
+const QByteArray kPassword = "Pw-4be9c1-secret";
+const QByteArray kRequestBody = "l=demo&p=" + kPassword;
+const QByteArray kReplyBody = "Reply-body-77d0e2 for demo";
 
 class TransportLogTest : public ::testing::Test {
 public:
@@ -30,37 +30,37 @@ struct LoggedFailure {
     const char* cause;
 };
 
-const LoggedFailure loggedFailures[] = {
+const LoggedFailure kLoggedFailures[] = {
     {"refused connection", [](TransportLogTest&) { return refusingUrl(); }, "Connection refused"},
     {"untrusted certificate",
      [](TransportLogTest& test) { return test.untrustedTls.url("api/listmailings.php"); },
      "TLS error"},
     {"server error status",
      [](TransportLogTest& test) {
-         test.server.answer("/api/listmailings.php", replyBody, 500);
+         test.server.answer("/api/listmailings.php", kReplyBody, 500);
          return test.server.url("api/listmailings.php");
      },
      "HTTP status 500"},
     {"connection closed mid body",
      [](TransportLogTest& test) {
-         test.server.closeMidBody("/api/listmailings.php", replyBody);
+         test.server.closeMidBody("/api/listmailings.php", kReplyBody);
          return test.server.url("api/listmailings.php");
      },
      "failed"},
 };
 
 TEST_F(TransportLogTest, aFailureIsLoggedWithItsCauseAndWithoutWhatWasSentOrReceived) {
-    for (const LoggedFailure& failure : loggedFailures) {
+    for (const LoggedFailure& failure : kLoggedFailures) {
         SCOPED_TRACE(failure.name);
         const QString url = failure.prepare(*this);
         CapturedLog log;
-        PostRequest(url, requestBody, Timeout, false);
+        PostRequest(url, kRequestBody, kTimeout, false);
 
         for (const LogLine& line : log.lines) {
             SCOPED_TRACE(line.text.toStdString());
-            EXPECT_FALSE(line.text.contains(password));
-            EXPECT_FALSE(line.text.contains(requestBody));
-            EXPECT_FALSE(line.text.contains(replyBody.left(17)));
+            EXPECT_FALSE(line.text.contains(kPassword));
+            EXPECT_FALSE(line.text.contains(kRequestBody));
+            EXPECT_FALSE(line.text.contains(kReplyBody.left(17)));
         }
         EXPECT_TRUE(warned(log.lines, "veltrano.transport", failure.cause))
             << "no veltrano.transport warning with \"" << failure.cause << "\"";
