@@ -1,17 +1,13 @@
 #include "bench/privatesession.h"
 
+#include "tests/support/privatekeyring.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <cstdio>
 
 namespace {
-
-// scripts/with-secret-service.sh names its own session bus here.
-bool isPrivateKeyring() {
-    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    return !bus.isEmpty() && qgetenv("VELTRANO_PRIVATE_KEYRING") == bus;
-}
 
 // bench/run.sh names the home it made here; every folder the window keeps things in lies in it.
 bool isPrivateHome() {
@@ -28,7 +24,7 @@ bool isPrivateHome() {
 } // namespace
 
 bool runsInPrivateSession(const char* program) {
-    const char* refusal = !isPrivateKeyring() ? "the keyring is not the private one"
+    const char* refusal = !onPrivateKeyringBus() ? "the keyring is not the private one"
                           : !isPrivateHome()  ? "the home folders are not the private ones"
                                               : nullptr;
     if (refusal)

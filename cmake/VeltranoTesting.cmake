@@ -5,7 +5,8 @@
 # a main() that makes a QApplication on the offscreen platform; MAIN links the main() of the given
 # library instead (veltrano_settings_testmain for the Qt-free settings tests). Every test process
 # runs with its own temporary HOME and XDG directories. SECRET_SERVICE marks programs whose tests
-# use the program's one entry in the credential store: CTest runs them one at a time.
+# use the program's one entry in the credential store: CTest runs them one at a time, and they
+# fail unless scripts/with-secret-service.sh gave them a private keyring.
 if(CMAKE_CROSSCOMPILING)
     # No GoogleTest libraries for the target: build Debian's sources with the cross compiler.
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -18,7 +19,8 @@ include(GoogleTest)
 function(veltrano_add_test name)
     cmake_parse_arguments(ARG "QT;SECRET_SERVICE" "MAIN" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock veltrano_warnings)
+    veltrano_folder_headers(${name} PRIVATE)
     if(ARG_QT)
         target_link_libraries(${name} PRIVATE veltrano_test_qtmain)
     elseif(ARG_MAIN)
@@ -28,6 +30,7 @@ function(veltrano_add_test name)
     endif()
     set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
     if(ARG_SECRET_SERVICE)
+        target_link_libraries(${name} PRIVATE veltrano_require_private_keyring)
         list(APPEND properties RESOURCE_LOCK secret-service)
     endif()
     gtest_discover_tests(${name}

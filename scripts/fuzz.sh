@@ -16,6 +16,17 @@ if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >"$work/build.log" 
     exit 1
 fi
 
+# A fuzzer source without its program was left out of tests/fuzz/CMakeLists.txt: a build fault,
+# not a finding.
+for source in tests/fuzz/*_fuzzer.cpp; do
+    program="build/fuzz/tests/fuzz/$(basename "$source" .cpp)"
+    if [ ! -x "$program" ]; then
+        echo "fuzz: the fuzz build made no $program for $source;" \
+            "add it to tests/fuzz/CMakeLists.txt" >&2
+        exit 1
+    fi
+done
+
 # Only this run's findings.
 findings_dir=build/fuzz/findings
 rm -rf "$findings_dir"

@@ -1,16 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Qt-free settings code and its tests for 64-bit Windows with MinGW-w64 and runs them
-# under Wine, against the real Win32 registry functions, in a throw-away Wine prefix.
+# Builds the Qt-free settings code and its tests for 64-bit Windows with MinGW-w64 (the windows
+# preset, in build/windows) and runs them under Wine, against the real Win32 registry functions,
+# in a throw-away Wine prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/windows
 
-cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    -DVELTRANO_SETTINGS_ONLY=ON >/dev/null
-cmake --build "$build" -j2
+cmake --preset windows >/dev/null
+cmake --build --preset windows
 
 WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -24,4 +20,4 @@ trap cleanup EXIT
 wineserver -p
 wineboot --init >/dev/null 2>&1 || true
 
-ctest --test-dir "$build" --output-on-failure -j2 "$@"
+ctest --preset windows --parallel "$(nproc)" "$@"

@@ -1,9 +1,9 @@
 #include "service/recipientexport.h"
 
+#include "memory/largebuffer.h"
 #include "service/leadingnumber.h"
 #include "service/protocol.h"
 #include "service/replylines.h"
-#include "transport/largebuffer.h"
 
 #include <algorithm>
 #include <utility>

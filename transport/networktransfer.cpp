@@ -1,6 +1,6 @@
 #include "transport/networktransfer.h"
 
-#include "transport/largebuffer.h"
+#include "memory/largebuffer.h"
 #include "transport/transportlog.h"
 
 #include <QNetworkProxyFactory>

@@ -44,7 +44,7 @@ public:
 private:
     static void forget() {
         forgetCredentials();
-        if (!finishCredentialJobs(credentialStoreAnswers))
+        if (!finishCredentialJobs(kCredentialStoreAnswers))
             ADD_FAILURE() << "the credential store did not answer";
     }
 };

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     // it.
     for (int round = 0; round < rounds; ++round) {
         rememberCredentials(arguments[1], arguments[2]);
-        if (!finishCredentialJobs(credentialStoreAnswers))
+        if (!finishCredentialJobs(kCredentialStoreAnswers))
             return 1;
     }
     return 0;

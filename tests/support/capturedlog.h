@@ -15,14 +15,14 @@ struct LogLine {
 class CapturedLog {
 public:
     CapturedLog() {
-        sink = &lines;
+        m_sink = &lines;
         QLoggingCategory::setFilterRules(QStringLiteral("veltrano.*=true"));
-        previousHandler = qInstallMessageHandler(&record);
+        m_previousHandler = qInstallMessageHandler(&record);
     }
     ~CapturedLog() {
-        qInstallMessageHandler(previousHandler);
+        qInstallMessageHandler(m_previousHandler);
         QLoggingCategory::setFilterRules(QString());
-        sink = nullptr;
+        m_sink = nullptr;
     }
     CapturedLog(const CapturedLog&) = delete;
     CapturedLog& operator=(const CapturedLog&) = delete;
@@ -31,12 +31,12 @@ public:
 
 private:
     static void record(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (sink)
-            sink->append({type, QByteArray(context.category), text.toUtf8()});
+        if (m_sink)
+            m_sink->append({type, QByteArray(context.category), text.toUtf8()});
     }
 
-    static inline QList<LogLine>* sink = nullptr;
-    QtMessageHandler previousHandler = nullptr;
+    static inline QList<LogLine>* m_sink = nullptr;
+    QtMessageHandler m_previousHandler = nullptr;
 };
 
 // Whether a warning of category holds part.

@@ -55,45 +55,45 @@ void answerAndClose(int connection, const QByteArray& bytes) {
 } // namespace
 
 RawServer::RawServer() {
-    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listener, 8) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (listener >= 0)
-            close(listener);
+    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(m_listener, 8) != 0 ||
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (m_listener >= 0)
+            close(m_listener);
         throw std::runtime_error("the raw test server cannot listen on 127.0.0.1");
     }
-    port = ntohs(address.sin_port);
+    m_port = ntohs(address.sin_port);
 }
 
 RawServer::~RawServer() {
-    close(listener);
+    close(m_listener);
 }
 
 void RawServer::stop() {
     // Wakes the blocked accept(), which then fails and ends the loop.
-    shutdown(listener, SHUT_RDWR);
-    thread.join();
+    shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
 }
 
 void RawServer::start() {
-    thread = std::thread([this] { serve(); });
+    m_thread = std::thread([this] { serve(); });
 }
 
 QString RawServer::url(const QString& path) const {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(port) + path;
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port) + path;
 }
 
 void RawServer::serve() {
     for (;;) {
-        const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             return;
-        ++accepted;
+        ++m_accepted;
         readRequestHead(connection);
         respond(connection);
     }
@@ -108,12 +108,12 @@ void ResettingServer::respond(int connection) {
 }
 
 FixedReplyServer::FixedReplyServer(QByteArray bytes)
-    : bytes(std::move(bytes)) {
+    : m_bytes(std::move(bytes)) {
     start();
 }
 
 void FixedReplyServer::respond(int connection) {
-    answerAndClose(connection, bytes);
+    answerAndClose(connection, m_bytes);
 }
 
 struct UntrustedTlsServer::Impl {
@@ -125,33 +125,33 @@ struct UntrustedTlsServer::Impl {
 };
 
 UntrustedTlsServer::UntrustedTlsServer()
-    : impl(std::make_unique<Impl>()) {
-    if (!impl->server.is_valid())
+    : m_impl(std::make_unique<Impl>()) {
+    if (!m_impl->server.is_valid())
         throw std::runtime_error("the TLS test server cannot load " VELTRANO_TEST_TLS_DIR);
-    impl->server.Post(".*", [this](const httplib::Request&, httplib::Response& response) {
-        ++impl->requests;
+    m_impl->server.Post(".*", [this](const httplib::Request&, httplib::Response& response) {
+        ++m_impl->requests;
         response.set_content("00\r\n1\r\nA|Through untrusted TLS\r\n", "text/plain");
     });
-    impl->port = impl->server.bind_to_any_port("127.0.0.1");
-    if (impl->port <= 0)
+    m_impl->port = m_impl->server.bind_to_any_port("127.0.0.1");
+    if (m_impl->port <= 0)
         throw std::runtime_error("the TLS test server cannot listen on 127.0.0.1");
-    impl->thread = std::thread([this] { impl->server.listen_after_bind(); });
+    m_impl->thread = std::thread([this] { m_impl->server.listen_after_bind(); });
     // stop() is only heard once the accept loop runs.
-    while (!impl->server.is_running())
+    while (!m_impl->server.is_running())
         std::this_thread::yield();
 }
 
 UntrustedTlsServer::~UntrustedTlsServer() {
-    impl->server.stop();
-    impl->thread.join();
+    m_impl->server.stop();
+    m_impl->thread.join();
 }
 
 QString UntrustedTlsServer::url(const QString& path) const {
-    return QStringLiteral("https://127.0.0.1:%1/").arg(impl->port) + path;
+    return QStringLiteral("https://127.0.0.1:%1/").arg(m_impl->port) + path;
 }
 
 int UntrustedTlsServer::requests() const {
-    return impl->requests;
+    return m_impl->requests;
 }
 
 QString refusingUrl() {

@@ -20,7 +20,7 @@ public:
 
     // "http://127.0.0.1:PORT/" followed by path.
     QString url(const QString& path) const;
-    int connections() const { return accepted; }
+    int connections() const { return m_accepted; }
 
 protected:
     RawServer();
@@ -35,10 +35,10 @@ protected:
 private:
     void serve();
 
-    int listener = -1;
-    int port = 0;
-    std::atomic<int> accepted{0};
-    std::thread thread;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<int> m_accepted{0};
+    std::thread m_thread;
 };
 
 // Resets the connection (RST, not an orderly close).
@@ -60,7 +60,7 @@ public:
 private:
     void respond(int connection) override;
 
-    QByteArray bytes;
+    QByteArray m_bytes;
 };
 
 // HTTPS with a self-signed certificate for 127.0.0.1, which no client should trust. Any request
@@ -79,5 +79,5 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    std::unique_ptr<Impl> m_impl;
 };

@@ -1,5 +1,8 @@
+#include "tests/support/privatekeyring.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -14,6 +17,18 @@ void useHome(const QString& home) {
         QDir().mkpath(path);
         qputenv(variable, path.toLocal8Bit());
     }
+    // Where a program that lost its bus address would look for the user's session bus.
+    const QString runtime = home + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+}
+
+// Outside the private keyring session, the session bus is the user's own: nothing in a test may
+// reach it, whether or not the program means to use the keyring.
+void cutOffUserSessionBus() {
+    if (!onPrivateKeyringBus())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/veltrano-test-no-bus");
 }
 
 } // namespace
@@ -25,6 +40,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     useHome(home.path());
+    cutOffUserSessionBus();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -18,13 +18,15 @@ public:
     std::optional<QString> askSaveFileName() override;
 
     // Answers for the coming save requests, in order; std::nullopt stands for Cancel.
-    void answerSaveWith(std::optional<QString> answer) { saveAnswers.push_back(std::move(answer)); }
+    void answerSaveWith(std::optional<QString> answer) {
+        m_saveAnswers.push_back(std::move(answer));
+    }
 
-    const std::vector<Message>& messages() const { return shownMessages; }
-    std::size_t saveRequests() const { return saveRequestCount; }
+    const std::vector<Message>& messages() const { return m_shownMessages; }
+    std::size_t saveRequests() const { return m_saveRequestCount; }
 
 private:
-    std::vector<Message> shownMessages;
-    std::vector<std::optional<QString>> saveAnswers;
-    std::size_t saveRequestCount = 0;
+    std::vector<Message> m_shownMessages;
+    std::vector<std::optional<QString>> m_saveAnswers;
+    std::size_t m_saveRequestCount = 0;
 };

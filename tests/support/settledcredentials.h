@@ -14,10 +14,10 @@
 #include <stdexcept>
 
 // Far beyond any answer of a running keyring; only reached when something is wrong.
-inline constexpr std::chrono::seconds credentialStoreAnswers(60);
+inline constexpr std::chrono::seconds kCredentialStoreAnswers(60);
 
 inline void finishCredentialJobsOrThrow() {
-    if (!finishCredentialJobs(credentialStoreAnswers))
+    if (!finishCredentialJobs(kCredentialStoreAnswers))
         throw std::runtime_error("the credential store did not answer");
 }
 

@@ -54,19 +54,19 @@ pid_t startGuard(pid_t daemon, int readEnd, int writeEnd) {
 } // namespace
 
 StoppedKeyring::StoppedKeyring()
-    : daemon(secretServicePid()) {
+    : m_daemon(secretServicePid()) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe2 failed");
-    guard = startGuard(daemon, ends[0], ends[1]);
+    m_guard = startGuard(m_daemon, ends[0], ends[1]);
     close(ends[0]);
-    guardPipe = ends[1];
-    if (guard < 0) {
-        close(guardPipe);
+    m_guardPipe = ends[1];
+    if (m_guard < 0) {
+        close(m_guardPipe);
         throw std::runtime_error("fork failed");
     }
-    kill(daemon, SIGSTOP);
-    while (processState(daemon) != 'T')
+    kill(m_daemon, SIGSTOP);
+    while (processState(m_daemon) != 'T')
         QThread::msleep(1);
 }
 
@@ -75,9 +75,9 @@ StoppedKeyring::~StoppedKeyring() {
 }
 
 void StoppedKeyring::resume() {
-    if (guard <= 0)
+    if (m_guard <= 0)
         return;
-    close(guardPipe);
-    waitpid(guard, nullptr, 0);
-    guard = 0;
+    close(m_guardPipe);
+    waitpid(m_guard, nullptr, 0);
+    m_guard = 0;
 }

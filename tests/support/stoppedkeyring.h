@@ -18,7 +18,7 @@ public:
     void resume();
 
 private:
-    pid_t daemon = 0;
-    pid_t guard = 0;
-    int guardPipe = -1;
+    pid_t m_daemon = 0;
+    pid_t m_guard = 0;
+    int m_guardPipe = -1;
 };

@@ -199,37 +199,37 @@ QByteArray TestServer::Request::header(const QByteArray& name) const {
 }
 
 TestServer::TestServer()
-    : impl(std::make_unique<Impl>()) {
+    : m_impl(std::make_unique<Impl>()) {
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-        impl->handle(request, response);
+        m_impl->handle(request, response);
     };
-    impl->server.Post(".*", handler).Get(".*", handler).Put(".*", handler).Delete(".*", handler);
-    impl->port = impl->server.bind_to_any_port("127.0.0.1");
-    if (impl->port <= 0)
+    m_impl->server.Post(".*", handler).Get(".*", handler).Put(".*", handler).Delete(".*", handler);
+    m_impl->port = m_impl->server.bind_to_any_port("127.0.0.1");
+    if (m_impl->port <= 0)
         throw std::runtime_error("the test server cannot listen on 127.0.0.1");
-    impl->thread = std::thread([this] { impl->server.listen_after_bind(); });
+    m_impl->thread = std::thread([this] { m_impl->server.listen_after_bind(); });
     // stop() is only heard once the accept loop runs.
-    while (!impl->server.is_running())
+    while (!m_impl->server.is_running())
         std::this_thread::yield();
 }
 
 TestServer::~TestServer() {
     {
-        std::lock_guard lock(impl->mutex);
-        impl->stopped = true;
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->stopped = true;
     }
-    impl->stopping.notify_all();
-    impl->server.stop();
-    impl->thread.join();
+    m_impl->stopping.notify_all();
+    m_impl->server.stop();
+    m_impl->thread.join();
 }
 
 QString TestServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(impl->port);
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_impl->port);
 }
 
 void TestServer::answer(const QByteArray& path, const QByteArray& body, int status,
                         std::chrono::milliseconds delay) {
-    impl->set(path, {Script::Kind::Answer, status, body.toStdString(), delay, {}});
+    m_impl->set(path, {Script::Kind::Answer, status, body.toStdString(), delay, {}});
 }
 
 void TestServer::answerInTurn(const QByteArray& path, const QList<QByteArray>& bodies) {
@@ -240,47 +240,47 @@ void TestServer::answerInTurn(const QByteArray& path, const QList<QByteArray>& b
         script.body = script.laterBodies.front();
         script.laterBodies.pop_front();
     }
-    impl->set(path, std::move(script));
+    m_impl->set(path, std::move(script));
 }
 
 void TestServer::stayQuiet(const QByteArray& path) {
-    impl->set(path, {Script::Kind::Quiet, 0, {}, {}, {}});
+    m_impl->set(path, {Script::Kind::Quiet, 0, {}, {}, {}});
 }
 
 void TestServer::closeMidBody(const QByteArray& path, const QByteArray& body,
                               std::optional<qint64> announcedLength) {
-    impl->set(path, {Script::Kind::CloseMidBody,
-                     200,
-                     body.toStdString(),
-                     {},
-                     {},
-                     std::size_t(announcedLength.value_or(body.size()))});
+    m_impl->set(path, {Script::Kind::CloseMidBody,
+                       200,
+                       body.toStdString(),
+                       {},
+                       {},
+                       std::size_t(announcedLength.value_or(body.size()))});
 }
 
 void TestServer::redirect(const QByteArray& path, const QByteArray& location, int status,
                           const QByteArray& body) {
     Script script{Script::Kind::Redirect, status, body.toStdString()};
     script.location = location.toStdString();
-    impl->set(path, std::move(script));
+    m_impl->set(path, std::move(script));
 }
 
 void TestServer::trickle(const QByteArray& path, Trickle trickle) {
     Script script{Script::Kind::Trickle};
     script.trickle = std::move(trickle);
-    impl->set(path, std::move(script));
+    m_impl->set(path, std::move(script));
 }
 
 void TestServer::flood(const QByteArray& path, qint64 most) {
     Script script{Script::Kind::Flood};
     script.most = most;
-    impl->set(path, std::move(script));
+    m_impl->set(path, std::move(script));
 }
 
 qint64 TestServer::floodedBytes() const {
-    return impl->flooded;
+    return m_impl->flooded;
 }
 
 QList<TestServer::Request> TestServer::requests() const {
-    std::lock_guard lock(impl->mutex);
-    return impl->requests;
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->requests;
 }

@@ -12,7 +12,7 @@
 // recipient list as it arrives, or the export made of it. Where the system offers huge pages for
 // it, each first touch of 2 MB costs one page fault instead of 512; on virtual machines a fault
 // costs microseconds, which adds up to a tenth of a second for a list of 30 MB.
-// Header-only, so that the service functions can use it without linking the network.
+// Header-only, shared by the service functions and the transport.
 inline void reserveLargeBuffer(QByteArray& buffer, qsizetype size) {
     buffer.reserve(size);
 #ifdef Q_OS_LINUX
