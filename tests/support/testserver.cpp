@@ -200,13 +200,27 @@ QByteArray TestServer::Request::header(const QByteArray& name) const {
 
 TestServer::TestServer()
     : impl(std::make_unique<Impl>()) {
+    listen(0);
+}
+
+TestServer::TestServer(quint16 port)
+    : impl(std::make_unique<Impl>()) {
+    listen(port);
+}
+
+void TestServer::listen(quint16 port) {
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         impl->handle(request, response);
     };
     impl->server.Post(".*", handler).Get(".*", handler).Put(".*", handler).Delete(".*", handler);
-    impl->port = impl->server.bind_to_any_port("127.0.0.1");
+    if (port == 0)
+        impl->port = impl->server.bind_to_any_port("127.0.0.1");
+    else if (impl->server.bind_to_port("127.0.0.1", port))
+        impl->port = port;
     if (impl->port <= 0)
-        throw std::runtime_error("the test server cannot listen on 127.0.0.1");
+        throw std::runtime_error(port == 0 ? std::string("the test server cannot listen on 127.0.0.1")
+                                           : "the test server cannot listen on 127.0.0.1:" +
+                                                 std::to_string(port));
     impl->thread = std::thread([this] { impl->server.listen_after_bind(); });
     // stop() is only heard once the accept loop runs.
     while (!impl->server.is_running())
