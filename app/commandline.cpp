@@ -63,9 +63,9 @@ CommandLine::CommandLine(int argc, char** argv)
                QStringLiteral("FILE"))
     , m_force(QStringLiteral("force"), QStringLiteral("export: replaces an existing FILE.")) {
     m_parser.setApplicationDescription(kDescription);
-    for (const QCommandLineOption* option : {&m_help, &m_version, &m_user, &m_passwordStdin,
-                                             &m_mailing, &m_whoRead, &m_whoClicked, &m_output,
-                                             &m_force})
+    for (const QCommandLineOption* option :
+         {&m_help, &m_version, &m_user, &m_passwordStdin, &m_mailing, &m_whoRead, &m_whoClicked,
+          &m_output, &m_force})
         m_parser.addOption(*option);
     m_parser.addPositionalArgument(QStringLiteral("command"),
                                    QStringLiteral("list or export; none opens the window."),
@@ -154,7 +154,8 @@ std::optional<QString> CommandLine::singleValue(const QCommandLineOption& option
     if (values.size() == 1)
         return values.first();
     m_error = values.isEmpty()
-                  ? QStringLiteral("The export command needs %1 %2.").arg(dashed(option), option.valueName())
+                  ? QStringLiteral("The export command needs %1 %2.")
+                        .arg(dashed(option), option.valueName())
                   : QStringLiteral("The option %1 is given more than once.").arg(dashed(option));
     return std::nullopt;
 }
@@ -163,8 +164,8 @@ bool CommandLine::refusesOptions(std::initializer_list<const QCommandLineOption*
                                  const QString& where) {
     for (const QCommandLineOption* option : options) {
         if (m_parser.isSet(*option)) {
-            m_error = QStringLiteral("The option %1 does not belong to %2.")
-                          .arg(dashed(*option), where);
+            m_error =
+                QStringLiteral("The option %1 does not belong to %2.").arg(dashed(*option), where);
             return true;
         }
     }

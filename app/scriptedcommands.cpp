@@ -111,10 +111,9 @@ std::optional<int> Command::list(const ScriptedCredentials& credentials) {
 }
 
 std::optional<int> Command::exportRecipients(const ScriptedCredentials& credentials) {
-    const std::optional<QByteArray> reply =
-        post(mailingRecipientsUrl(m_base),
-             mailingRecipientsBody(credentials.user, credentials.password, m_command.mailingCode,
-                                   m_command.list));
+    const std::optional<QByteArray> reply = post(
+        mailingRecipientsUrl(m_base), mailingRecipientsBody(credentials.user, credentials.password,
+                                                            m_command.mailingCode, m_command.list));
     if (!reply)
         return std::nullopt;
     const QByteArray exportText = recipientExportText(*reply);
@@ -135,10 +134,9 @@ std::optional<int> Command::exportRecipients(const ScriptedCredentials& credenti
 // The reply, or nothing when an interrupt ended the request.
 std::optional<QByteArray> Command::post(const QByteArray& url, const QByteArray& body) {
     TerminalProgress progress;
-    QByteArray reply = PostRequest(QString::fromUtf8(url), body, requestTimeoutSeconds, true,
-                                   [&progress](qint64 received, qint64 total) {
-                                       progress.setProgress(received, total);
-                                   });
+    QByteArray reply = PostRequest(
+        QString::fromUtf8(url), body, requestTimeoutSeconds, true,
+        [&progress](qint64 received, qint64 total) { progress.setProgress(received, total); });
     if (interrupted())
         return std::nullopt;
     return reply;

@@ -67,9 +67,8 @@ std::optional<ScriptedCredentials> CredentialsReader::read() {
     // The remembered password belongs to the remembered user name; it is never sent with another.
     const QByteArray rememberedPassword = trimmed(remembered.credentials.password);
     if (rememberedPassword.isEmpty() || user != rememberedUser)
-        return refuse(QStringLiteral("No password is remembered for this user name. ") +
-                          kUseOptions,
-                      false);
+        return refuse(
+            QStringLiteral("No password is remembered for this user name. ") + kUseOptions, false);
     return ScriptedCredentials{user, rememberedPassword};
 }
 

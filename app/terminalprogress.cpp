@@ -60,7 +60,8 @@ void TerminalProgress::setProgress(qint64 received, qint64 total) {
 }
 
 void TerminalProgress::draw() {
-    const QString line = progressLine(m_received, m_total) + QStringLiteral(" \u2014 Ctrl+C cancels");
+    const QString line =
+        progressLine(m_received, m_total) + QStringLiteral(" \u2014 Ctrl+C cancels");
     std::fputs(kLineStart, stderr);
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fputs(kEraseRest, stderr);

@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                         refusal("Unexpected value after '--version'.")},
         CommandLineCase{
             "unknownCommand", {"frobnicate"}, 2, "", refusal("Unknown command 'frobnicate'.")},
-        CommandLineCase{"extraArgument", {"list", "more"}, 2, "", refusal("Unexpected argument 'more'.")},
+        CommandLineCase{
+            "extraArgument", {"list", "more"}, 2, "", refusal("Unexpected argument 'more'.")},
         CommandLineCase{"commandOptionForTheWindow",
                         {"--user", "bob"},
                         2,
@@ -82,11 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "",
                         refusal("The export command needs either --who-read or --who-clicked.")},
-        CommandLineCase{"exportWithBothLists",
-                        {"export", "--mailing", "A", "--who-read", "--who-clicked", "--output", "f"},
-                        2,
-                        "",
-                        refusal("The export command needs either --who-read or --who-clicked.")},
+        CommandLineCase{
+            "exportWithBothLists",
+            {"export", "--mailing", "A", "--who-read", "--who-clicked", "--output", "f"},
+            2,
+            "",
+            refusal("The export command needs either --who-read or --who-clicked.")},
         CommandLineCase{"exportWithoutCode",
                         {"export", "--who-read", "--output", "f"},
                         2,
@@ -107,17 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "",
                         refusal("The output file name is empty.")},
-        CommandLineCase{"codeGivenTwice",
-                        {"export", "--mailing", "A", "--mailing", "B", "--who-read", "--output", "f"},
-                        2,
-                        "",
-                        refusal("The option --mailing is given more than once.")},
-        CommandLineCase{"userOfBlanks",
-                        {"list", "--user", "  "},
-                        2,
-                        "",
-                        refusal("The user name is empty.")},
-        CommandLineCase{"missingValue", {"list", "--user"}, 2, "", refusal("Missing value after '--user'.")},
+        CommandLineCase{
+            "codeGivenTwice",
+            {"export", "--mailing", "A", "--mailing", "B", "--who-read", "--output", "f"},
+            2,
+            "",
+            refusal("The option --mailing is given more than once.")},
+        CommandLineCase{
+            "userOfBlanks", {"list", "--user", "  "}, 2, "", refusal("The user name is empty.")},
+        CommandLineCase{
+            "missingValue", {"list", "--user"}, 2, "", refusal("Missing value after '--user'.")},
         // A wrong line is refused even when it also asks for help.
         CommandLineCase{"helpWithAnUnknownOption",
                         {"--help", "--bogus"},
@@ -131,11 +132,10 @@ TEST(CommandLineHelpTest, documentsBothCommands) {
     program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), {"--help"});
     ASSERT_TRUE(program.waitForFinished(60000));
     const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
-    for (const char* line :
-         {"  list    [--user NAME] [--password-stdin]\n",
-          "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
-          "          [--user NAME] [--password-stdin] [--force]\n",
-          "--password-stdin", "--force", "Exit status: 0 done, 1 "})
+    for (const char* line : {"  list    [--user NAME] [--password-stdin]\n",
+                             "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
+                             "          [--user NAME] [--password-stdin] [--force]\n",
+                             "--password-stdin", "--force", "Exit status: 0 done, 1 "})
         EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
 }
 

@@ -30,7 +30,6 @@ namespace {
 using Message = RecordingUserPrompts::Message;
 using Icon = UserPrompts::Icon;
 
-
 // All of a string literal's bytes, NULs included.
 template <std::size_t N> QByteArray bytes(const char (&literal)[N]) {
     return QByteArray(literal, N - 1);

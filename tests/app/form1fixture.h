@@ -5,8 +5,8 @@
 
 #include "app/form1.h"
 #include "tests/app/replycases.h"
-#include "tests/support/recordinguserprompts.h"
 #include "tests/support/forgottencredentials.h"
+#include "tests/support/recordinguserprompts.h"
 #include "tests/support/settledcredentials.h"
 #include "tests/support/testserver.h"
 #include "transport/postrequest.h"

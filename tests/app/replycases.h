@@ -125,8 +125,7 @@ inline const SignInFault signInFaults[] = {
          });
      },
      genericFailure},
-    {"untrustedCertificate", [](FaultScene& s) { return s.untrustedTlsService(); },
-     genericFailure},
+    {"untrustedCertificate", [](FaultScene& s) { return s.untrustedTlsService(); }, genericFailure},
     {"tenMegabyteSingleLine",
      [](FaultScene& s) {
          return s.scriptedService([](TestServer& t) { t.answer(listMailingsPath, tenMegabytes); });
@@ -156,8 +155,7 @@ inline const DownloadFault downloadFaults[] = {
          s.answer("/api/moved.php", recipientsReply);
      },
      genericFailure},
-    {"serviceMessage",
-     [](TestServer& s) { s.answer(recipientsPath, "3\r\nNo such mailing\r\n"); },
+    {"serviceMessage", [](TestServer& s) { s.answer(recipientsPath, "3\r\nNo such mailing\r\n"); },
      QStringLiteral("\nNo such mailing")},
     // One line whose leading number, LFs skipped, is 1: the line is its own message.
     {"linesSeparatedByLfAlone", [](TestServer& s) { s.answer(recipientsPath, "00\n1\nr1\n"); },

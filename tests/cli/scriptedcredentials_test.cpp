@@ -59,25 +59,55 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, CredentialsSourceTest,
     ::testing::Values(
         CredentialsCase{"remembered", "alice", "s3cret", {}, {}, "l=alice&p=s3cret", "", 0},
-        CredentialsCase{"rememberedTrimmed", " alice ", " s3cret ", {}, {}, "l=alice&p=s3cret", "", 0},
-        CredentialsCase{"userOptionMatchingTheRemembered", "alice", "s3cret", {"--user", "alice"},
-                        {}, "l=alice&p=s3cret", "", 0},
-        CredentialsCase{"passwordOnStandardInput", "alice", "s3cret", {"--password-stdin"},
-                        "typed\n", "l=alice&p=typed", "", 0},
-        CredentialsCase{"bothGiven", "alice", "s3cret", {"--user", "bob", "--password-stdin"},
-                        "  typed  \n", "l=bob&p=typed", "", 0},
-        CredentialsCase{"lastLineWithoutLineEnd", "", "", {"--user", "bob", "--password-stdin"},
-                        "typed", "l=bob&p=typed", "", 0},
-        CredentialsCase{"onlyTheFirstLine", "", "", {"--user", "bob", "--password-stdin"},
-                        "typed\r\nmore\n", "l=bob&p=typed", "", 0},
+        CredentialsCase{
+            "rememberedTrimmed", " alice ", " s3cret ", {}, {}, "l=alice&p=s3cret", "", 0},
+        CredentialsCase{"userOptionMatchingTheRemembered",
+                        "alice",
+                        "s3cret",
+                        {"--user", "alice"},
+                        {},
+                        "l=alice&p=s3cret",
+                        "",
+                        0},
+        CredentialsCase{"passwordOnStandardInput",
+                        "alice",
+                        "s3cret",
+                        {"--password-stdin"},
+                        "typed\n",
+                        "l=alice&p=typed",
+                        "",
+                        0},
+        CredentialsCase{"bothGiven",
+                        "alice",
+                        "s3cret",
+                        {"--user", "bob", "--password-stdin"},
+                        "  typed  \n",
+                        "l=bob&p=typed",
+                        "",
+                        0},
+        CredentialsCase{"lastLineWithoutLineEnd",
+                        "",
+                        "",
+                        {"--user", "bob", "--password-stdin"},
+                        "typed",
+                        "l=bob&p=typed",
+                        "",
+                        0},
+        CredentialsCase{"onlyTheFirstLine",
+                        "",
+                        "",
+                        {"--user", "bob", "--password-stdin"},
+                        "typed\r\nmore\n",
+                        "l=bob&p=typed",
+                        "",
+                        0},
         CredentialsCase{"nothingRemembered", "", "", {}, {}, {}, noUserName, 1},
         CredentialsCase{"userNameOfBlanks", "   ", "s3cret", {}, {}, {}, noUserName, 1},
         CredentialsCase{"noPasswordRemembered", "alice", "", {}, {}, {}, noPassword, 1},
         // The remembered password belongs to the remembered user name alone.
-        CredentialsCase{"anotherUser", "alice", "s3cret", {"--user", "bob"}, {}, {}, noPassword,
-                        1},
-        CredentialsCase{"userOptionAndNothingRemembered", "", "", {"--user", "bob"}, {}, {},
-                        noPassword, 1}),
+        CredentialsCase{"anotherUser", "alice", "s3cret", {"--user", "bob"}, {}, {}, noPassword, 1},
+        CredentialsCase{
+            "userOptionAndNothingRemembered", "", "", {"--user", "bob"}, {}, {}, noPassword, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CredentialsTest, anUnusablePasswordInputIsAUsageErrorAndSendsNothing) {
@@ -95,8 +125,8 @@ TEST_F(CredentialsTest, anUnusablePasswordInputIsAUsageErrorAndSendsNothing) {
         SCOPED_TRACE(c.name);
         const Finished finished = run({"list", "--user", "bob", "--password-stdin"}, c.input);
         EXPECT_EQ(finished.status, 2);
-        EXPECT_TRUE(finished.error.startsWith("veltrano-helper-testcopy: " + c.reason +
-                                              "\n\nUsage: "))
+        EXPECT_TRUE(
+            finished.error.startsWith("veltrano-helper-testcopy: " + c.reason + "\n\nUsage: "))
             << finished.error.toStdString();
     }
     EXPECT_TRUE(service().requests().isEmpty());
@@ -106,7 +136,8 @@ TEST_F(CredentialsTest, aFolderAsPasswordInputIsUnreadable) {
     QProcess program;
     program.setStandardInputFile(folder.path());
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(VELTRANO_TEST_COPY), {"list", "--user", "bob", "--password-stdin"});
+    program.start(QStringLiteral(VELTRANO_TEST_COPY),
+                  {"list", "--user", "bob", "--password-stdin"});
     const Finished finished = finish(program);
     EXPECT_EQ(finished.status, 2);
     EXPECT_TRUE(finished.error.contains("No password could be read from the standard input."));

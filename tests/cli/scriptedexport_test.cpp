@@ -10,13 +10,16 @@ namespace {
 class ExportTest : public ScriptedTest {
 protected:
     Finished exportTo(const QString& path, QStringList options = {}) {
-        return runSignedIn(options << "export" << "--mailing" << "A1" << "--who-read"
+        return runSignedIn(options << "export"
+                                   << "--mailing"
+                                   << "A1"
+                                   << "--who-read"
                                    << "--output" << path);
     }
 
     QStringList filesInFolder() const {
-        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs |
-                                             QDir::NoDotAndDotDot);
+        return QDir(folder.path())
+            .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
     const QString target = folder.filePath("recipients.txt");
@@ -53,8 +56,8 @@ TEST_F(ExportTest, sendsTheCodeAsGivenWithoutItsLineFeedsAndTheChosenList) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
         const qsizetype before = requestsTo(recipientsPath).size();
-        const Finished finished = runSignedIn(QStringList{"export", "--force", "--output", target}
-                                              << c.arguments);
+        const Finished finished =
+            runSignedIn(QStringList{"export", "--force", "--output", target} << c.arguments);
         EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
         const QList<TestServer::Request> sent = requestsTo(recipientsPath).mid(before);
         ASSERT_EQ(sent.size(), 1);

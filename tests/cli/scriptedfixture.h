@@ -29,10 +29,10 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 // How a run ended and what it wrote.
 struct Finished {
-    int status = -1;    // the exit status, when it exited
-    int signal = 0;     // the signal that ended it, when one did
-    QByteArray output;  // standard output
-    QByteArray error;   // standard error
+    int status = -1;   // the exit status, when it exited
+    int signal = 0;    // the signal that ended it, when one did
+    QByteArray output; // standard output
+    QByteArray error;  // standard error
 };
 
 // A warning of the window as a command prints it on the standard error: its own line, without the
@@ -77,7 +77,9 @@ protected:
     }
     std::optional<QString> untrustedTlsService() override { return std::nullopt; }
 
-    static QString baseAddress() { return QStringLiteral("http://127.0.0.1:%1/api/").arg(kServicePort); }
+    static QString baseAddress() {
+        return QStringLiteral("http://127.0.0.1:%1/api/").arg(kServicePort);
+    }
 
     // Starts the command with `input` on its standard input, which then ends.
     void start(QProcess& program, const QStringList& arguments, const QByteArray& input = {}) {
@@ -113,7 +115,10 @@ protected:
 
     // Signs in as "demo" with the password "veltrano" given on the standard input.
     Finished runSignedIn(QStringList arguments) {
-        return run(arguments << "--user" << "demo" << "--password-stdin", "veltrano\n");
+        return run(arguments << "--user"
+                             << "demo"
+                             << "--password-stdin",
+                   "veltrano\n");
     }
 
     QList<TestServer::Request> requestsTo(const QByteArray& path) {

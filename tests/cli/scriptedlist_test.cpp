@@ -57,11 +57,10 @@ using ListRequestTest = ScriptedTest;
 
 TEST_F(ListRequestTest, sendsTheTrimmedCredentialsFormEncodedInUtf8AsTheWindowDoes) {
     service().answer(listMailingsPath, "00\r\n0\r\n");
-    const Finished finished = run({"list", "--user", QStringLiteral("  J\u00F6rg Lee\t ")
-                                                         .toUtf8()
-                                                         .constData(),
-                                   "--password-stdin"},
-                                  " p&ss=w+rd%2 \r\n");
+    const Finished finished =
+        run({"list", "--user", QStringLiteral("  J\u00F6rg Lee\t ").toUtf8().constData(),
+             "--password-stdin"},
+            " p&ss=w+rd%2 \r\n");
     ASSERT_EQ(finished.status, 0) << finished.error.toStdString();
     const QList<TestServer::Request> requests = requestsTo(listMailingsPath);
     ASSERT_EQ(requests.size(), 1);

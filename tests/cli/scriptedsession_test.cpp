@@ -38,10 +38,14 @@ TEST_F(SessionTest, ctrlCEndsTheWaitingRequestByTheSignalAndWritesNothing) {
         SCOPED_TRACE(command.first().toStdString());
         const qsizetype before = service().requests().size();
         QProcess program;
-        start(program, QStringList(command) << "--user" << "demo" << "--password-stdin",
+        start(program,
+              QStringList(command) << "--user"
+                                   << "demo"
+                                   << "--password-stdin",
               "veltrano\n");
         while (service().requests().size() == before) {
-            ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+            ASSERT_EQ(program.state(), QProcess::Running)
+                << program.readAllStandardError().toStdString();
             QThread::msleep(5);
         }
         ::kill(pid_t(program.processId()), SIGINT);
@@ -99,8 +103,8 @@ TEST_F(SessionTest, aSlowReplyShowsItsProgressOnATerminalOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The first half at once, the second after a second.
-        service().trickle(listMailingsPath, {reply, 2, std::chrono::milliseconds(1500),
-                                             c.announceLength});
+        service().trickle(listMailingsPath,
+                          {reply, 2, std::chrono::milliseconds(1500), c.announceLength});
         Terminal terminal;
         QProcess program;
         terminal.becomeStandardErrorOf(program);
@@ -157,8 +161,9 @@ TEST_F(SessionTest, thePasswordIsInNoArgumentEnvironmentOutputOrFile) {
     const QString target = folder.filePath("recipients.txt");
     service().trickle(recipientsPath, {"00\r\n1\r\nr1\r\n", 2, std::chrono::milliseconds(700)});
     QProcess program;
-    start(program, {"export", "--mailing", "A1", "--who-read", "--output", target, "--user",
-                    "demo", "--password-stdin"},
+    start(program,
+          {"export", "--mailing", "A1", "--who-read", "--output", target, "--user", "demo",
+           "--password-stdin"},
           password + "\n");
     waitForRequest(service(), program);
     const QByteArray arguments = procFile(program.processId(), "cmdline");

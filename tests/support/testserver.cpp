@@ -218,9 +218,9 @@ void TestServer::listen(quint16 port) {
     else if (impl->server.bind_to_port("127.0.0.1", port))
         impl->port = port;
     if (impl->port <= 0)
-        throw std::runtime_error(port == 0 ? std::string("the test server cannot listen on 127.0.0.1")
-                                           : "the test server cannot listen on 127.0.0.1:" +
-                                                 std::to_string(port));
+        throw std::runtime_error(
+            port == 0 ? std::string("the test server cannot listen on 127.0.0.1")
+                      : "the test server cannot listen on 127.0.0.1:" + std::to_string(port));
     impl->thread = std::thread([this] { impl->server.listen_after_bind(); });
     // stop() is only heard once the accept loop runs.
     while (!impl->server.is_running())
