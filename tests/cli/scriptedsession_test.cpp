@@ -1,10 +1,9 @@
 // A command while its request waits: Ctrl+C, the progress line on a terminal, and where the
 // password is (and is not) meanwhile and afterwards.
-#include "tests/app/testfiles.h"
 #include "tests/cli/scriptedfixture.h"
+#include "tests/support/filesholding.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QThread>
 
@@ -140,15 +139,7 @@ bool holdsPassword(const QByteArray& bytes) {
 }
 
 QStringList filesHoldingPassword(const QString& folder) {
-    QStringList found;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly) && holdsPassword(file.readAll()))
-            found << file.fileName();
-    }
-    return found;
+    return filesHolding(folder, holdsPassword);
 }
 
 QByteArray procFile(qint64 pid, const char* name) {
