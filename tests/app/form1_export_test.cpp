@@ -47,7 +47,7 @@ TEST_P(Form1ExportFileTest, writesTheRecipientsAndTellsTheAnnouncedCount) {
     EXPECT_EQ(prompts.messages(), std::vector<Message>({{c.message, Icon::Information}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, Form1ExportFileTest, ::testing::ValuesIn(exportCases),
+INSTANTIATE_TEST_SUITE_P(Replies, Form1ExportFileTest, ::testing::ValuesIn(kExportCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1ExportTest, replacesAnExistingFile) {

@@ -73,7 +73,7 @@ TEST_P(Form1SignInFaultTest, showsOneWarningAndKeepsTheSignInPanelAsTyped) {
     EXPECT_EQ(untrustedTls.requests(), 0) << "nothing is sent over an untrusted connection";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, Form1SignInFaultTest, ::testing::ValuesIn(signInFaults),
+INSTANTIATE_TEST_SUITE_P(Faults, Form1SignInFaultTest, ::testing::ValuesIn(kSignInFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Bytes as the service sends them ---------------------------------------------------------------
@@ -150,7 +150,7 @@ protected:
 
 TEST_F(Form1DownloadFaultTest, aFailedRequestAsksNothingAndKeepsTheOldFile) {
     keepAnOldExportAt(target);
-    for (const DownloadFault& c : downloadFaults) {
+    for (const DownloadFault& c : kDownloadFaults) {
         SCOPED_TRACE(c.name);
         c.script(server);
         const std::size_t shownBefore = prompts.messages().size();

@@ -37,7 +37,7 @@ TEST_P(Form1SignInFailureTest, showsOneWarningAfterOneRequestAndStaysOnTheSignIn
     EXPECT_EQ(prompts.messages().size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, Form1SignInFailureTest, ::testing::ValuesIn(failureCases),
+INSTANTIATE_TEST_SUITE_P(Replies, Form1SignInFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1SignInTest, refusedConnectionShowsTheGenericFailure) {

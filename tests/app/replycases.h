@@ -31,7 +31,7 @@ inline void PrintTo(const ExportCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-inline const ExportCase exportCases[] = {
+inline const ExportCase kExportCases[] = {
     {"linesEndedByCrLf", "00\r\n3\r\nr1\r\nr2\r\nr3\r\n", "r1\r\nr2\r\nr3\r\n\r\n",
      "3 recipients were saved"},
     {"noFinalBreak", "00\r\n3\r\nr1\r\nr2\r\nr3", "r1\r\nr2\r\nr3\r\n", "3 recipients were saved"},
@@ -60,7 +60,7 @@ inline void PrintTo(const FailureCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-inline const FailureCase failureCases[] = {
+inline const FailureCase kFailureCases[] = {
     {"serviceMessageInUtf8", "7\r\nKein Zugang f\xC3\xBCr J\xC3\xB6rg\r\n",
      QStringLiteral("\nKein Zugang f\u00FCr J\u00F6rg")},
     {"statusAlone", "5", "5"},
@@ -92,7 +92,7 @@ inline void PrintTo(const SignInFault& c, std::ostream* out) {
     *out << c.name;
 }
 
-inline const SignInFault signInFaults[] = {
+inline const SignInFault kSignInFaults[] = {
     {"connectionReset", [](FaultScene& s) { return s.resettingService(); }, genericFailure},
     {"closedMidBody",
      [](FaultScene& s) {
@@ -140,11 +140,11 @@ struct DownloadFault {
     QString message;
 };
 
-inline const QByteArray recipientsReply = "00\r\n2\r\nnew@example.com\r\nother@example.com\r\n";
+inline const QByteArray kRecipientsReply = "00\r\n2\r\nnew@example.com\r\nother@example.com\r\n";
 
-inline const DownloadFault downloadFaults[] = {
+inline const DownloadFault kDownloadFaults[] = {
     {"closedMidBody",
-     [](TestServer& s) { s.closeMidBody(recipientsPath, recipientsReply + tenMegabytes); },
+     [](TestServer& s) { s.closeMidBody(recipientsPath, kRecipientsReply + tenMegabytes); },
      genericFailure},
     {"http500Page",
      [](TestServer& s) { s.answer(recipientsPath, "<h1>Internal Server Error</h1>", 500); },
@@ -152,7 +152,7 @@ inline const DownloadFault downloadFaults[] = {
     {"redirect",
      [](TestServer& s) {
          s.redirect(recipientsPath, "/api/moved.php");
-         s.answer("/api/moved.php", recipientsReply);
+         s.answer("/api/moved.php", kRecipientsReply);
      },
      genericFailure},
     {"serviceMessage", [](TestServer& s) { s.answer(recipientsPath, "3\r\nNo such mailing\r\n"); },

@@ -8,8 +8,8 @@ namespace {
 
 using CredentialsTest = ScriptedTest;
 
-const QByteArray noUserName = credentialsMessage("No user name is remembered.");
-const QByteArray noPassword = credentialsMessage("No password is remembered for this user name.");
+const QByteArray kNoUserName = credentialsMessage("No user name is remembered.");
+const QByteArray kNoPassword = credentialsMessage("No password is remembered for this user name.");
 
 std::string setting(const char* key) {
     return GetUserSetting("OstradaInt2", "Veltrano", key);
@@ -101,13 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "l=bob&p=typed",
                         "",
                         0},
-        CredentialsCase{"nothingRemembered", "", "", {}, {}, {}, noUserName, 1},
-        CredentialsCase{"userNameOfBlanks", "   ", "s3cret", {}, {}, {}, noUserName, 1},
-        CredentialsCase{"noPasswordRemembered", "alice", "", {}, {}, {}, noPassword, 1},
+        CredentialsCase{"nothingRemembered", "", "", {}, {}, {}, kNoUserName, 1},
+        CredentialsCase{"userNameOfBlanks", "   ", "s3cret", {}, {}, {}, kNoUserName, 1},
+        CredentialsCase{"noPasswordRemembered", "alice", "", {}, {}, {}, kNoPassword, 1},
         // The remembered password belongs to the remembered user name alone.
-        CredentialsCase{"anotherUser", "alice", "s3cret", {"--user", "bob"}, {}, {}, noPassword, 1},
         CredentialsCase{
-            "userOptionAndNothingRemembered", "", "", {"--user", "bob"}, {}, {}, noPassword, 1}),
+            "anotherUser", "alice", "s3cret", {"--user", "bob"}, {}, {}, kNoPassword, 1},
+        CredentialsCase{
+            "userOptionAndNothingRemembered", "", "", {"--user", "bob"}, {}, {}, kNoPassword, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CredentialsTest, anUnusablePasswordInputIsAUsageErrorAndSendsNothing) {

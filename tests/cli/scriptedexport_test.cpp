@@ -39,7 +39,7 @@ TEST_P(ExportFileTest, writesTheBytesOfTheWindowsDownloadAndTellsTheCount) {
     EXPECT_EQ(filesInFolder(), QStringList("recipients.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, ExportFileTest, ::testing::ValuesIn(exportCases),
+INSTANTIATE_TEST_SUITE_P(Replies, ExportFileTest, ::testing::ValuesIn(kExportCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportTest, sendsTheCodeAsGivenWithoutItsLineFeedsAndTheChosenList) {
@@ -108,7 +108,7 @@ TEST_P(ExportFaultTest, printsTheWindowsMessageAndKeepsTheOldFile) {
     EXPECT_EQ(filesInFolder(), QStringList("recipients.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ExportFaultTest, ::testing::ValuesIn(downloadFaults),
+INSTANTIATE_TEST_SUITE_P(Faults, ExportFaultTest, ::testing::ValuesIn(kDownloadFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportTest, aFileThatCannotBeWrittenGivesTheReasonAndEndsWithOne) {

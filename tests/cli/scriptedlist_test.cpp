@@ -81,7 +81,7 @@ TEST_P(ListFailureTest, printsTheWindowsMessageAndEndsWithOne) {
     EXPECT_EQ(requestsTo(listMailingsPath).size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, ListFailureTest, ::testing::ValuesIn(failureCases),
+INSTANTIATE_TEST_SUITE_P(Replies, ListFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ListFaultTest : public ScriptedTest, public ::testing::WithParamInterface<SignInFault> {};
@@ -98,7 +98,7 @@ TEST_P(ListFaultTest, printsTheWindowsMessageAndEndsWithOne) {
     EXPECT_EQ(finished.error, printedMessage(GetParam().message));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ListFaultTest, ::testing::ValuesIn(signInFaults),
+INSTANTIATE_TEST_SUITE_P(Faults, ListFaultTest, ::testing::ValuesIn(kSignInFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListRequestTest, aServiceWhereNothingListensIsAFailure) {

@@ -131,11 +131,11 @@ TEST_F(SessionTest, aQuickReplyShowsNoProgressEvenOnATerminal) {
 }
 
 // Distinct enough that no other text holds it by chance.
-const QByteArray password = "Pw&=+%PATH%\xC3\xA7-5e1c2";
+const QByteArray kPassword = "Pw&=+%PATH%\xC3\xA7-5e1c2";
 
 bool holdsPassword(const QByteArray& bytes) {
-    return bytes.contains(password) || bytes.contains(password.toPercentEncoding()) ||
-           bytes.contains(password.toBase64());
+    return bytes.contains(kPassword) || bytes.contains(kPassword.toPercentEncoding()) ||
+           bytes.contains(kPassword.toBase64());
 }
 
 QStringList filesHoldingPassword(const QString& folder) {
@@ -155,14 +155,14 @@ TEST_F(SessionTest, thePasswordIsInNoArgumentEnvironmentOutputOrFile) {
     start(program,
           {"export", "--mailing", "A1", "--who-read", "--output", target, "--user", "demo",
            "--password-stdin"},
-          password + "\n");
+          kPassword + "\n");
     waitForRequest(service(), program);
     const QByteArray arguments = procFile(program.processId(), "cmdline");
     const QByteArray variables = procFile(program.processId(), "environ");
     const Finished finished = finish(program);
 
     ASSERT_EQ(finished.status, 0) << finished.error.toStdString();
-    ASSERT_TRUE(service().requests().front().body.contains(password.toPercentEncoding()))
+    ASSERT_TRUE(service().requests().front().body.contains(kPassword.toPercentEncoding()))
         << "the password was sent";
     EXPECT_TRUE(arguments.contains("--password-stdin"));
     EXPECT_FALSE(holdsPassword(arguments));
