@@ -35,7 +35,7 @@ public:
     // The window fills the sign-in panel from the remembered credentials before it is shown; the
     // remembered password may follow later, from the credential store.
     // `serviceBaseAddress` ends with "/api/"; only tests point it elsewhere.
-    explicit Form1(UserPrompts& prompts, QByteArray serviceBaseAddress = serviceBase,
+    explicit Form1(UserPrompts& prompts, QByteArray serviceBaseAddress = kServiceBase,
                    QWidget* parent = nullptr);
 
     // Makes an action button usable (any non-zero `Enabled`) or unusable, in its tag text and look.

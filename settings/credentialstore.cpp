@@ -90,3 +90,23 @@ readRememberedCredentials(const QObject* receiver,
     }
     return remembered;
 }
+
+RememberedReading readRememberedCredentialsUnchanged(bool withPassword,
+                                                     std::chrono::milliseconds timeLimit) {
+    RememberedReading reading;
+    {
+        const SettingsAction start;
+        reading.credentials = {readSetting(kLoginKey), readSetting(kPasswordKey)};
+    }
+    if (!withPassword || reading.credentials.userName.isEmpty())
+        reading.credentials.password.clear();
+    else if (reading.credentials.password.isEmpty()) {
+        // The receiver ends with this call, so an answer after the time limit reaches nobody.
+        const QObject receiver;
+        askForStoredPassword(&receiver, [&reading](const QString& password) {
+            reading.credentials.password = password;
+        });
+        reading.answered = finishCredentialJobs(timeLimit);
+    }
+    return reading;
+}

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 class QObject;
@@ -33,3 +34,15 @@ void forgetCredentials();
 RememberedCredentials
 readRememberedCredentials(const QObject* receiver,
                           std::function<void(const QString&)> passwordArrived);
+
+// What is remembered, for a program without a window: changes nothing, and waits for the credential
+// store at most `timeLimit`. The password is asked for only when `withPassword` and a user name is
+// remembered. A clear-text password that an older version left in the registry is used where it is;
+// moving it is the window's job. False in `answered` when the credential store was asked and did
+// not answer in time (a locked keyring whose prompt nobody sees, say).
+struct RememberedReading {
+    RememberedCredentials credentials;
+    bool answered = true;
+};
+RememberedReading readRememberedCredentialsUnchanged(bool withPassword,
+                                                     std::chrono::milliseconds timeLimit);

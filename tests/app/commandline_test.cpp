@@ -20,7 +20,7 @@ void PrintTo(const CommandLineCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-const QString usage = QStringLiteral("Usage: veltrano-helper [options]\n");
+const QString usage = QStringLiteral("Usage: veltrano-helper [options] [list | export]\n");
 
 QString refusal(const char* reason) {
     return QStringLiteral("veltrano-helper: %1\n\n").arg(QLatin1String(reason)) + usage;
@@ -66,6 +66,59 @@ INSTANTIATE_TEST_SUITE_P(
                         refusal("Unexpected value after '--version'.")},
         CommandLineCase{
             "unknownCommand", {"frobnicate"}, 2, "", refusal("Unknown command 'frobnicate'.")},
+        CommandLineCase{
+            "extraArgument", {"list", "more"}, 2, "", refusal("Unexpected argument 'more'.")},
+        CommandLineCase{"commandOptionForTheWindow",
+                        {"--user", "bob"},
+                        2,
+                        "",
+                        refusal("The option --user does not belong to the window.")},
+        CommandLineCase{"exportOptionForList",
+                        {"list", "--output", "f"},
+                        2,
+                        "",
+                        refusal("The option --output does not belong to the list command.")},
+        CommandLineCase{"exportWithoutList",
+                        {"export", "--mailing", "A", "--output", "f"},
+                        2,
+                        "",
+                        refusal("The export command needs either --who-read or --who-clicked.")},
+        CommandLineCase{
+            "exportWithBothLists",
+            {"export", "--mailing", "A", "--who-read", "--who-clicked", "--output", "f"},
+            2,
+            "",
+            refusal("The export command needs either --who-read or --who-clicked.")},
+        CommandLineCase{"exportWithoutCode",
+                        {"export", "--who-read", "--output", "f"},
+                        2,
+                        "",
+                        refusal("The export command needs --mailing CODE.")},
+        CommandLineCase{"exportWithEmptyCode",
+                        {"export", "--mailing=", "--who-read", "--output", "f"},
+                        2,
+                        "",
+                        refusal("The mailing code is empty.")},
+        CommandLineCase{"exportWithoutFile",
+                        {"export", "--mailing", "A", "--who-clicked"},
+                        2,
+                        "",
+                        refusal("The export command needs --output FILE.")},
+        CommandLineCase{"exportWithEmptyFile",
+                        {"export", "--mailing", "A", "--who-clicked", "--output="},
+                        2,
+                        "",
+                        refusal("The output file name is empty.")},
+        CommandLineCase{
+            "codeGivenTwice",
+            {"export", "--mailing", "A", "--mailing", "B", "--who-read", "--output", "f"},
+            2,
+            "",
+            refusal("The option --mailing is given more than once.")},
+        CommandLineCase{
+            "userOfBlanks", {"list", "--user", "  "}, 2, "", refusal("The user name is empty.")},
+        CommandLineCase{
+            "missingValue", {"list", "--user"}, 2, "", refusal("Missing value after '--user'.")},
         // A wrong line is refused even when it also asks for help.
         CommandLineCase{"helpWithAnUnknownOption",
                         {"--help", "--bogus"},
@@ -73,5 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         refusal("Unknown option 'bogus'.")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineHelpTest, documentsBothCommands) {
+    QProcess program;
+    program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), {"--help"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
+    for (const char* line : {"  list    [--user NAME] [--password-stdin]\n",
+                             "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
+                             "          [--user NAME] [--password-stdin] [--force]\n",
+                             "--password-stdin", "--force", "Exit status: 0 done, 1 "})
+        EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
+}
 
 } // namespace

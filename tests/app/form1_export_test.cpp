@@ -35,17 +35,6 @@ protected:
     const QString target = folder.filePath("recipients.txt");
 };
 
-struct ExportCase {
-    const char* name;
-    QByteArray reply;
-    QByteArray file;
-    QString message;
-};
-
-void PrintTo(const ExportCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class Form1ExportFileTest : public Form1ExportTest,
                             public ::testing::WithParamInterface<ExportCase> {};
 
@@ -58,28 +47,8 @@ TEST_P(Form1ExportFileTest, writesTheRecipientsAndTellsTheAnnouncedCount) {
     EXPECT_EQ(prompts.messages(), std::vector<Message>({{c.message, Icon::Information}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, Form1ExportFileTest,
-    ::testing::Values(
-        ExportCase{"linesEndedByCrLf", "00\r\n3\r\nr1\r\nr2\r\nr3\r\n", "r1\r\nr2\r\nr3\r\n\r\n",
-                   "3 recipients were saved"},
-        ExportCase{"noFinalBreak", "00\r\n3\r\nr1\r\nr2\r\nr3", "r1\r\nr2\r\nr3\r\n",
-                   "3 recipients were saved"},
-        ExportCase{"statusAlone", "00", "\r\n", "0 recipients were saved"},
-        ExportCase{"countBeyondTheLines", "00\r\n5\r\na\r\nb\r\nc", "a\r\nb\r\nc\r\n",
-                   "5 recipients were saved"},
-        ExportCase{"oneRecipient", "00\r\n1\r\nr1", "r1\r\n", "1 recipients were saved"},
-        ExportCase{"spacesGoTabsStay", "00\r\n2\r\n  a@x.org  \r\n\tb@y.org\t \r\n",
-                   "a@x.org\r\n\tb@y.org\t\r\n\r\n", "2 recipients were saved"},
-        ExportCase{"emptyLineBetween", "00\r\n3\r\na\r\n\r\nc", "a\r\n\r\nc\r\n",
-                   "3 recipients were saved"},
-        ExportCase{"bytesAsSent", "00\r\n2\r\nj\xC3\xB6rg@x.org\r\n\xFF\xFE",
-                   "j\xC3\xB6rg@x.org\r\n\xFF\xFE\r\n", "2 recipients were saved"},
-        ExportCase{"countHalfRoundsToEven", "00\r\n2.5\r\na", "a\r\n", "2 recipients were saved"},
-        ExportCase{"negativeCountShowsZero", "00\r\n-3\r\na", "a\r\n", "0 recipients were saved"},
-        ExportCase{"countBeyondTenDigitsIsClamped", "00\r\n123456789012\r\na", "a\r\n",
-                   "9999999999 recipients were saved"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, Form1ExportFileTest, ::testing::ValuesIn(kExportCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1ExportTest, replacesAnExistingFile) {
     QFile old(target);

@@ -30,16 +30,12 @@ namespace {
 using Message = RecordingUserPrompts::Message;
 using Icon = UserPrompts::Icon;
 
-const QString kGenericFailure = QString::fromLatin1(VeltranoService::kGenericFailureText);
-const QByteArray kTenMegabytes(10 * 1024 * 1024, 'x');
-
 // All of a string literal's bytes, NULs included.
 template <std::size_t N> QByteArray bytes(const char (&literal)[N]) {
     return QByteArray(literal, N - 1);
 }
 
-// Public, so that the fault tables can script the servers.
-class Form1FaultTest : public Form1Fixture {
+class Form1FaultTest : public Form1Fixture, public FaultScene {
 public:
     // Opens the window anew, talking to the service at `base` (ends with "api/").
     void talkTo(const QString& base) {
@@ -47,7 +43,12 @@ public:
         window->show();
     }
 
-    TestServer& service() { return server; }
+    QString scriptedService(const std::function<void(TestServer&)>& script) override {
+        script(server);
+        return server.url("api/");
+    }
+    QString resettingService() override { return resetting.url("api/"); }
+    std::optional<QString> untrustedTlsService() override { return untrustedTls.url("api/"); }
 
     ResettingServer resetting;
     UntrustedTlsServer untrustedTls;
@@ -55,22 +56,11 @@ public:
 
 // Sign-in -------------------------------------------------------------------------------------
 
-struct SignInFault {
-    const char* name;
-    // Scripts the fault and gives the service base address the window talks to.
-    std::function<QString(Form1FaultTest&)> arrange;
-    QString message;
-};
-
-void PrintTo(const SignInFault& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class Form1SignInFaultTest : public Form1FaultTest,
                              public ::testing::WithParamInterface<SignInFault> {};
 
 TEST_P(Form1SignInFaultTest, showsOneWarningAndKeepsTheSignInPanelAsTyped) {
-    talkTo(GetParam().arrange(*this));
+    talkTo(GetParam().arrange(*this).value());
     typeCredentials("demo", "veltrano");
 
     click(cmdLogin());
@@ -83,56 +73,8 @@ TEST_P(Form1SignInFaultTest, showsOneWarningAndKeepsTheSignInPanelAsTyped) {
     EXPECT_EQ(untrustedTls.requests(), 0) << "nothing is sent over an untrusted connection";
 }
 
-QString scripted(Form1FaultTest& t, const std::function<void(TestServer&)>& script) {
-    script(t.service());
-    return t.service().url("api/");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, Form1SignInFaultTest,
-    ::testing::Values(
-        SignInFault{"connectionReset", [](Form1FaultTest& t) { return t.resetting.url("api/"); },
-                    kGenericFailure},
-        SignInFault{"closedMidBody",
-                    [](Form1FaultTest& t) {
-                        return scripted(t, [](TestServer& s) {
-                            s.closeMidBody(kListMailingsPath, "00\r\n1\r\nA|" + kTenMegabytes);
-                        });
-                    },
-                    kGenericFailure},
-        // An error status is still the service's answer: its body says what went wrong.
-        SignInFault{"http500WithServiceMessage",
-                    [](Form1FaultTest& t) {
-                        return scripted(t, [](TestServer& s) {
-                            s.answer(kListMailingsPath, "9\r\nService under maintenance\r\n", 500);
-                        });
-                    },
-                    QStringLiteral("\nService under maintenance")},
-        SignInFault{"http404Page",
-                    [](Form1FaultTest& t) {
-                        return scripted(t, [](TestServer& s) {
-                            s.answer(kListMailingsPath, "<html><h1>Not Found</h1></html>", 404);
-                        });
-                    },
-                    kGenericFailure},
-        // Followed, the redirect would sign in at the place it names.
-        SignInFault{"redirect",
-                    [](Form1FaultTest& t) {
-                        return scripted(t, [](TestServer& s) {
-                            s.redirect(kListMailingsPath, "/api/moved.php");
-                            s.answer("/api/moved.php", "00\r\n1\r\nA|Moved\r\n");
-                        });
-                    },
-                    kGenericFailure},
-        SignInFault{"untrustedCertificate",
-                    [](Form1FaultTest& t) { return t.untrustedTls.url("api/"); }, kGenericFailure},
-        SignInFault{"tenMegabyteSingleLine",
-                    [](Form1FaultTest& t) {
-                        return scripted(
-                            t, [](TestServer& s) { s.answer(kListMailingsPath, kTenMegabytes); });
-                    },
-                    kGenericFailure}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, Form1SignInFaultTest, ::testing::ValuesIn(kSignInFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Bytes as the service sends them ---------------------------------------------------------------
 
@@ -207,27 +149,8 @@ protected:
 };
 
 TEST_F(Form1DownloadFaultTest, aFailedRequestAsksNothingAndKeepsTheOldFile) {
-    struct Case {
-        const char* name;
-        std::function<void(TestServer&)> script;
-        QString message;
-    };
-    const Case cases[] = {
-        {"closedMidBody",
-         [&](TestServer& s) { s.closeMidBody(kRecipientsPath, recipients + kTenMegabytes); },
-         kGenericFailure},
-        {"http500Page",
-         [](TestServer& s) { s.answer(kRecipientsPath, "<h1>Internal Server Error</h1>", 500); },
-         kGenericFailure},
-        {"redirect",
-         [&](TestServer& s) {
-             s.redirect(kRecipientsPath, "/api/moved.php");
-             s.answer("/api/moved.php", recipients);
-         },
-         kGenericFailure},
-    };
     keepAnOldExportAt(target);
-    for (const Case& c : cases) {
+    for (const DownloadFault& c : kDownloadFaults) {
         SCOPED_TRACE(c.name);
         c.script(server);
         const std::size_t shownBefore = prompts.messages().size();

@@ -1,8 +1,8 @@
 // A remembered password is kept by the credential store alone: no file of the user's, no message
 // and no log line holds it in the clear.
 #include "tests/app/form1fixture.h"
+#include "tests/support/filesholding.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -33,15 +33,7 @@ bool holdsPassword(const QByteArray& bytes) {
 
 // The files under `folder` that hold the password, hidden ones included.
 QStringList filesHoldingPassword(const QString& folder) {
-    QStringList found;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly) && holdsPassword(file.readAll()))
-            found << file.fileName();
-    }
-    return found;
+    return filesHolding(folder, holdsPassword);
 }
 
 // Everything the process logs through Qt and writes to its standard error while this lives.

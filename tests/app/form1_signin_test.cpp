@@ -11,19 +11,7 @@ namespace {
 using Message = RecordingUserPrompts::Message;
 using Icon = UserPrompts::Icon;
 
-const QString kGenericFailure = QString::fromLatin1(VeltranoService::kGenericFailureText);
-
 using Form1SignInTest = Form1Fixture;
-
-struct FailureCase {
-    const char* name;
-    QByteArray reply;
-    QString message;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class Form1SignInFailureTest : public Form1Fixture,
                                public ::testing::WithParamInterface<FailureCase> {};
@@ -49,17 +37,8 @@ TEST_P(Form1SignInFailureTest, showsOneWarningAfterOneRequestAndStaysOnTheSignIn
     EXPECT_EQ(prompts.messages().size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, Form1SignInFailureTest,
-    ::testing::Values(
-        FailureCase{"serviceMessageInUtf8", "7\r\nKein Zugang f\xC3\xBCr J\xC3\xB6rg\r\n",
-                    QStringLiteral("\nKein Zugang f\u00FCr J\u00F6rg")},
-        FailureCase{"statusAlone", "5", "5"},
-        // One line whose leading number, LFs skipped, is 1: the line is its own message.
-        FailureCase{"linesSeparatedByLfAlone", "00\n1\nA|First\n", "00\n1\nA|First\n"},
-        FailureCase{"emptyReply", "", kGenericFailure},
-        FailureCase{"timeoutWord", "Timeout", kGenericFailure}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, Form1SignInFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1SignInTest, refusedConnectionShowsTheGenericFailure) {
     // A port that was just free: nothing listens there.

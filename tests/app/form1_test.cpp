@@ -506,11 +506,11 @@ INSTANTIATE_TEST_SUITE_P(Tags, ClickCheckTest, ::testing::ValuesIn(clickCases())
 
 // Passwords travel in request bodies: only a loopback test service may be reached without TLS.
 TEST(ServiceBase, isHttpsOrLoopbackAndEndsWithApi) {
-    const QUrl base(QString::fromLatin1(serviceBase));
-    ASSERT_TRUE(base.isValid()) << serviceBase;
+    const QUrl base(QString::fromLatin1(kServiceBase));
+    ASSERT_TRUE(base.isValid()) << kServiceBase;
     EXPECT_TRUE(base.scheme() == "https" || (base.scheme() == "http" && base.host() == "127.0.0.1"))
-        << serviceBase;
-    EXPECT_TRUE(base.path().endsWith("/api/")) << serviceBase;
+        << kServiceBase;
+    EXPECT_TRUE(base.path().endsWith("/api/")) << kServiceBase;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // that record what the user would have been shown.
 
 #include "app/form1.h"
+#include "tests/app/replycases.h"
+#include "tests/support/forgottencredentials.h"
 #include "tests/support/recordinguserprompts.h"
 #include "tests/support/settledcredentials.h"
 #include "tests/support/testserver.h"
@@ -31,26 +33,6 @@ inline void PrintTo(const RecordingUserPrompts::Message& message, std::ostream* 
     *out << (message.icon == UserPrompts::Icon::Warning ? "warning " : "information ");
     PrintTo(message.text, out);
 }
-
-// The window reads the program's one credential-store entry at start: every test starts and ends
-// with nothing remembered. CTest runs the programs that use the entry one at a time.
-class ForgottenCredentials {
-public:
-    ForgottenCredentials() { forget(); }
-    ~ForgottenCredentials() { forget(); }
-    ForgottenCredentials(const ForgottenCredentials&) = delete;
-    ForgottenCredentials& operator=(const ForgottenCredentials&) = delete;
-
-private:
-    static void forget() {
-        forgetCredentials();
-        if (!finishCredentialJobs(kCredentialStoreAnswers))
-            ADD_FAILURE() << "the credential store did not answer";
-    }
-};
-
-inline const QByteArray kListMailingsPath = "/api/listmailings.php";
-inline const QByteArray kRecipientsPath = "/api/getmailingrecipients.php";
 
 class Form1Fixture : public ::testing::Test {
 protected:

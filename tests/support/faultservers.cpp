@@ -54,11 +54,16 @@ void answerAndClose(int connection, const QByteArray& bytes) {
 
 } // namespace
 
-RawServer::RawServer() {
+RawServer::RawServer(quint16 fixedPort) {
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A fixed port is taken again at once, while the last test's connections linger in TIME_WAIT.
+    const int reuse = 1;
+    if (m_listener >= 0 && fixedPort != 0)
+        setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(fixedPort);
     socklen_t length = sizeof address;
     if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         listen(m_listener, 8) != 0 ||
@@ -99,7 +104,8 @@ void RawServer::serve() {
     }
 }
 
-ResettingServer::ResettingServer() {
+ResettingServer::ResettingServer(quint16 fixedPort)
+    : RawServer(fixedPort) {
     start();
 }
 

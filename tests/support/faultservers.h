@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 #include <memory>
@@ -23,7 +24,8 @@ public:
     int connections() const { return m_accepted; }
 
 protected:
-    RawServer();
+    // On a free port, or on the given one for a client whose address is fixed.
+    explicit RawServer(quint16 fixedPort = 0);
     ~RawServer();
     // Called by the subclass's constructor once it can respond, and stop() by its destructor,
     // since the serving thread calls respond().
@@ -44,7 +46,7 @@ private:
 // Resets the connection (RST, not an orderly close).
 class ResettingServer : public RawServer {
 public:
-    ResettingServer();
+    explicit ResettingServer(quint16 fixedPort = 0);
     ~ResettingServer() { stop(); }
 
 private:

@@ -200,13 +200,27 @@ QByteArray TestServer::Request::header(const QByteArray& name) const {
 
 TestServer::TestServer()
     : m_impl(std::make_unique<Impl>()) {
+    listen(0);
+}
+
+TestServer::TestServer(quint16 port)
+    : m_impl(std::make_unique<Impl>()) {
+    listen(port);
+}
+
+void TestServer::listen(quint16 port) {
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         m_impl->handle(request, response);
     };
     m_impl->server.Post(".*", handler).Get(".*", handler).Put(".*", handler).Delete(".*", handler);
-    m_impl->port = m_impl->server.bind_to_any_port("127.0.0.1");
+    if (port == 0)
+        m_impl->port = m_impl->server.bind_to_any_port("127.0.0.1");
+    else if (m_impl->server.bind_to_port("127.0.0.1", port))
+        m_impl->port = port;
     if (m_impl->port <= 0)
-        throw std::runtime_error("the test server cannot listen on 127.0.0.1");
+        throw std::runtime_error(
+            port == 0 ? std::string("the test server cannot listen on 127.0.0.1")
+                      : "the test server cannot listen on 127.0.0.1:" + std::to_string(port));
     m_impl->thread = std::thread([this] { m_impl->server.listen_after_bind(); });
     // stop() is only heard once the accept loop runs.
     while (!m_impl->server.is_running())

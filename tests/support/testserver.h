@@ -23,6 +23,8 @@ public:
     };
 
     TestServer();
+    // On the given port instead, for a client whose address is fixed; throws when it is taken.
+    explicit TestServer(quint16 port);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -68,6 +70,9 @@ public:
     QList<Request> requests() const;
 
 private:
+    // Listens on the port, or on a free one for 0.
+    void listen(quint16 port);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSocketNotifier>
+
+// Ctrl+C (SIGINT) or SIGTERM while a command runs ends it as closing the window does: the waiting
+// request ends, every later wait returns at once, and nothing is written. The command then cleans
+// up, and endBySignal() ends the process by the same signal with its default action, so that the
+// shell or script sees the interrupt (status 130 for Ctrl+C) rather than an ordinary failure.
+class Interruption {
+public:
+    // Needs the application object; one at a time.
+    Interruption();
+    ~Interruption();
+    Interruption(const Interruption&) = delete;
+    Interruption& operator=(const Interruption&) = delete;
+
+    // The signal that arrived, 0 for none.
+    int signal() const;
+
+private:
+    void stopWaiting();
+
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+// Restores the signal's default action and raises it.
+[[noreturn]] void endBySignal(int signal);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// The user name and password of a command, as the service gets them: UTF-8, trimmed of spaces as
+// the window trims its boxes. The user name is --user or the remembered one; the password is a
+// line of the standard input (--password-stdin) or the remembered one. Nothing is remembered,
+// forgotten or moved here, and the password is never shown.
+struct ScriptedCredentials {
+    QByteArray user;
+    QByteArray password;
+};
+
+// Why there are no credentials; `usageError` when the command line or its input is at fault.
+struct CredentialsRefusal {
+    QString reason;
+    bool usageError = false;
+};
+
+// The most a command waits for the credential store, which under cron may be a locked keyring
+// whose prompt nobody sees.
+inline constexpr std::chrono::seconds kCredentialStoreWait(5);
+
+class CredentialsReader {
+public:
+    CredentialsReader(std::optional<QString> user, bool passwordFromStandardInput);
+
+    // Reads the standard input first, so that an unusable line is refused before the keyring is
+    // asked anything.
+    std::optional<ScriptedCredentials> read();
+    const CredentialsRefusal& refusal() const { return m_refusal; }
+
+private:
+    std::optional<QByteArray> passwordFromStandardInput();
+    std::optional<ScriptedCredentials> refuse(QString reason, bool usageError);
+
+    std::optional<QString> m_user;
+    bool m_passwordFromStandardInput;
+    CredentialsRefusal m_refusal;
+};
