@@ -30,16 +30,20 @@ std::string uniqueName(const std::string& prefix) {
     return prefix + std::to_string(std::random_device{}());
 }
 
-void setEnvironment(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value);
-#else
-    setenv(name, value, 1);
-#endif
-}
-
-const std::string kSource = "cregistry_tests.cRegistry";
+const std::string kSource = "cregistry_test.cRegistry";
 const std::string kCurrentUser = "-2147483647";
+
+void expectError(const std::function<void()>& call, std::int32_t number, const std::string& source,
+                 const std::string& description) {
+    try {
+        call();
+        ADD_FAILURE() << "no RegistryError, expected " << number << " " << description;
+    } catch (const RegistryError& error) {
+        EXPECT_EQ(error.number(), number);
+        EXPECT_EQ(error.source(), source);
+        EXPECT_EQ(error.description(), description);
+    }
+}
 
 // A cRegistry aimed at a key of this test's own under HKEY_CURRENT_USER.
 class CRegistryTest : public ::testing::Test {
@@ -50,18 +54,6 @@ protected:
         registry.ValueKey("Setting");
     }
     void TearDown() override { deleteTree(HKEY_CURRENT_USER, section); }
-
-    void expectError(const std::function<void()>& call, std::int32_t number,
-                     const std::string& source, const std::string& description) {
-        try {
-            call();
-            ADD_FAILURE() << "no RegistryError, expected " << number << " " << description;
-        } catch (const RegistryError& error) {
-            EXPECT_EQ(error.number(), number);
-            EXPECT_EQ(error.source(), source);
-            EXPECT_EQ(error.description(), description);
-        }
-    }
 
     std::optional<StoredValue> stored(const std::string& name = "Setting") const {
         return storedValue(HKEY_CURRENT_USER, section, name);
@@ -602,6 +594,32 @@ TEST_F(CRegistryTest, enumerateSectionsEndsAtANameThatFillsTheWholeBuffer) {
     EXPECT_TRUE(registry.EnumerateSections(names, count));
     EXPECT_EQ(names, (std::vector<std::string>{"A", longest}));
     EXPECT_EQ(count, 2);
+}
+
+// The extension key as deep as the store allows, so that its copy under
+// HKEY_LOCAL_MACHINE\SOFTWARE\Classes, two levels deeper, cannot be created. The test has a store
+// of its own, left with the deep key instead of deleting it level by level.
+TEST(AssociationEndState, aRowWhoseSecondCopyFailsLeavesTheAddressAtThatCopy) {
+    const std::string savedConfig = std::getenv("XDG_CONFIG_HOME");
+    setEnvironment("XDG_CONFIG_HOME", savedConfig + "/deep-association");
+    std::string extension = "vt";
+    for (int level = 1; level < 511; ++level)
+        extension += "\\d";
+    const std::string machinePath = kClassesPrefix + "." + extension;
+    const std::string className = "VeltranoTest.Document";
+    cRegistry registry;
+
+    expectError([&] { registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension); },
+                26001, kSource,
+                "Failed to set registry value Key: '-2147483646',Section: '" + machinePath +
+                    "',Key: '' to value: '" + className + "'");
+    EXPECT_EQ(registry.ClassKey(), RegistryRoot::LocalMachine);
+    EXPECT_EQ(registry.SectionKey(), machinePath);
+    EXPECT_EQ(registry.ValueKey(), "");
+    EXPECT_EQ(storedValue(HKEY_CLASSES_ROOT, "." + extension, ""), textValue(REG_SZ, className))
+        << "the first copy stays written";
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, className)) << "nothing after the failed write";
+    setEnvironment("XDG_CONFIG_HOME", savedConfig);
 }
 
 // ---- The error source after the program's file is replaced ------------------------------------
