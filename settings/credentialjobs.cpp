@@ -16,7 +16,7 @@ QList<QKeychain::Job*>& unfinishedJobs() {
     return jobs;
 }
 
-constexpr std::chrono::seconds exitWait(3);
+constexpr std::chrono::seconds kExitWait(3);
 
 // A read finds no entry whenever nothing is remembered, which is no failure.
 void logFailure(const QKeychain::Job& job) {
@@ -61,8 +61,8 @@ bool finishCredentialJobs(std::chrono::milliseconds timeLimit) {
 
 CredentialJobsAtExit::~CredentialJobsAtExit() {
     const qsizetype started = unfinishedJobs().size();
-    if (!finishCredentialJobs(exitWait))
-        qCWarning(lcCredentials) << "The keyring did not answer within" << exitWait.count()
+    if (!finishCredentialJobs(kExitWait))
+        qCWarning(lcCredentials) << "The keyring did not answer within" << kExitWait.count()
                                  << "s at exit;" << unfinishedJobs().size() << "of" << started
                                  << "jobs are left unfinished";
 }

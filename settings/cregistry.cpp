@@ -24,15 +24,15 @@ public:
     KeyHandle(const KeyHandle&) = delete;
     KeyHandle& operator=(const KeyHandle&) = delete;
     ~KeyHandle() {
-        if (handle_ != nullptr)
-            RegCloseKey(handle_);
+        if (m_handle != nullptr)
+            RegCloseKey(m_handle);
     }
 
-    HKEY get() const { return handle_; }
-    PHKEY receive() { return &handle_; }
+    HKEY get() const { return m_handle; }
+    PHKEY receive() { return &m_handle; }
 
 private:
-    HKEY handle_ = nullptr;
+    HKEY m_handle = nullptr;
 };
 
 HKEY toHkey(RegistryRoot root) {
@@ -121,6 +121,16 @@ bool valueRoot(const std::string& machine, RegistryRoot classKey, KeyHandle& con
     return true;
 }
 
+std::string rootAndSection(RegistryRoot classKey, const std::string& section) {
+    return rootNumber(classKey) + "',Section: '" + section;
+}
+
+std::string failedWriteDescription(RegistryRoot classKey, const std::string& section,
+                                   const std::string& valueName, const TaggedValue& vValue) {
+    return "Failed to set registry value Key: '" + rootAndSection(classKey, section) + "',Key: '" +
+           valueName + "' to value: '" + vValue.toText() + "'";
+}
+
 template <class T> std::int32_t countOf(const std::vector<T>& list) {
     return static_cast<std::int32_t>(list.size());
 }
@@ -137,36 +147,37 @@ std::string TaggedValue::toText() const {
             return {bytes.begin(), bytes.end()};
         }
     };
-    return std::visit(TextForm{}, content_);
+    return std::visit(TextForm{}, m_content);
 }
 
 void cRegistry::Machine(std::string sMachine) {
     if (utf16Length(sMachine) < 3)
-        machine_.clear();
+        m_machine.clear();
     else if (sMachine.starts_with("\\\\"))
-        machine_ = std::move(sMachine);
+        m_machine = std::move(sMachine);
     else
-        machine_ = "\\\\" + sMachine;
+        m_machine = "\\\\" + sMachine;
 }
 
 bool cRegistry::KeyExists() const {
     KeyHandle key;
-    return RegOpenKeyExA(toHkey(classKey_), sectionKey_.c_str(), 0, KEY_QUERY_VALUE,
+    return RegOpenKeyExA(toHkey(m_classKey), m_sectionKey.c_str(), 0, KEY_QUERY_VALUE,
                          key.receive()) == ERROR_SUCCESS;
 }
 
 bool cRegistry::CreateKey() {
     KeyHandle key;
-    if (createKey(toHkey(classKey_), sectionKey_, key) != ERROR_SUCCESS)
-        throw RegistryError(RegistryError::KeyOperationFailed, errorSource(),
-                            "Failed to create registry Key: '" + sectionKey_);
+    if (createKey(toHkey(m_classKey), m_sectionKey, key) != ERROR_SUCCESS)
+        throw RegistryError(RegistryError::kKeyOperationFailed, errorSource(),
+                            "Failed to create registry Key: '" + m_sectionKey);
     return true;
 }
 
 bool cRegistry::DeleteKey() {
-    if (RegDeleteKeyA(toHkey(classKey_), sectionKey_.c_str()) != ERROR_SUCCESS)
-        throw RegistryError(RegistryError::KeyOperationFailed, errorSource(),
-                            "Failed to delete registry Key: '" + rootAndSection());
+    if (RegDeleteKeyA(toHkey(m_classKey), m_sectionKey.c_str()) != ERROR_SUCCESS)
+        throw RegistryError(RegistryError::kKeyOperationFailed, errorSource(),
+                            "Failed to delete registry Key: '" +
+                                rootAndSection(m_classKey, m_sectionKey));
     return true;
 }
 
@@ -174,42 +185,43 @@ bool cRegistry::DeleteValue() {
     LONG result = ERROR_SUCCESS;
     {
         KeyHandle key;
-        if (RegOpenKeyExA(toHkey(classKey_), sectionKey_.c_str(), 0, kWriteAccess, key.receive()) !=
-            ERROR_SUCCESS)
-            throw RegistryError(RegistryError::KeyOperationFailed, errorSource(),
-                                "Failed to open key '" + rootAndSection() + "' for delete access");
-        result = RegDeleteValueA(key.get(), valueKey_.c_str());
+        if (RegOpenKeyExA(toHkey(m_classKey), m_sectionKey.c_str(), 0, kWriteAccess,
+                          key.receive()) != ERROR_SUCCESS)
+            throw RegistryError(RegistryError::kKeyOperationFailed, errorSource(),
+                                "Failed to open key '" + rootAndSection(m_classKey, m_sectionKey) +
+                                    "' for delete access");
+        result = RegDeleteValueA(key.get(), m_valueKey.c_str());
     }
     if (result != ERROR_SUCCESS)
-        throw RegistryError(RegistryError::KeyOperationFailed, errorSource(),
-                            "Failed to delete registry Key: '" + rootAndSection() + "',Key: '" +
-                                valueKey_);
+        throw RegistryError(RegistryError::kKeyOperationFailed, errorSource(),
+                            "Failed to delete registry Key: '" +
+                                rootAndSection(m_classKey, m_sectionKey) + "',Key: '" + m_valueKey);
     return true;
 }
 
 TaggedValue cRegistry::Value() {
     KeyHandle connected;
     HKEY root = nullptr;
-    if (!valueRoot(machine_, classKey_, connected, root))
-        return default_;
+    if (!valueRoot(m_machine, m_classKey, connected, root))
+        return m_default;
     KeyHandle key;
-    if (RegOpenKeyExA(root, sectionKey_.c_str(), 0, KEY_QUERY_VALUE, key.receive()) !=
+    if (RegOpenKeyExA(root, m_sectionKey.c_str(), 0, KEY_QUERY_VALUE, key.receive()) !=
         ERROR_SUCCESS)
-        return default_;
+        return m_default;
 
     DWORD type = 0;
     DWORD size = 0;
     const LONG sizeQuery =
-        RegQueryValueExA(key.get(), valueKey_.c_str(), nullptr, &type, nullptr, &size);
+        RegQueryValueExA(key.get(), m_valueKey.c_str(), nullptr, &type, nullptr, &size);
     if (sizeQuery != ERROR_SUCCESS && sizeQuery != ERROR_MORE_DATA)
-        return default_;
-    valueType_ = static_cast<RegistryValueType>(type);
+        return m_default;
+    m_valueType = static_cast<RegistryValueType>(type);
 
     // The value may have changed since the size query; then the read fails and Default stands.
     ByteArray data(size);
-    if (RegQueryValueExA(key.get(), valueKey_.c_str(), nullptr, &type, data.data(), &size) !=
+    if (RegQueryValueExA(key.get(), m_valueKey.c_str(), nullptr, &type, data.data(), &size) !=
         ERROR_SUCCESS)
-        return default_;
+        return m_default;
     data.resize(size);
     return convertData(type, std::move(data));
 }
@@ -221,7 +233,7 @@ TaggedValue cRegistry::convertData(std::uint32_t type, ByteArray data) const {
     case REG_MULTI_SZ: {
         // The last stored byte is the terminator; a value of size 0 has none and reads as "".
         std::string text(data.begin(), data.empty() ? data.end() : data.end() - 1);
-        if (type == REG_EXPAND_SZ && expandEnvironment_)
+        if (type == REG_EXPAND_SZ && m_expandEnvironment)
             return ExpandEnvironmentText(text);
         return text;
     }
@@ -235,21 +247,27 @@ TaggedValue cRegistry::convertData(std::uint32_t type, ByteArray data) const {
 }
 
 void cRegistry::Value(const TaggedValue& vValue) {
+    writeValue(m_classKey, m_sectionKey, m_valueKey, vValue);
+}
+
+// Value's write, to the key and value given instead of the addressing properties.
+void cRegistry::writeValue(RegistryRoot classKey, const std::string& section,
+                           const std::string& valueName, const TaggedValue& vValue) const {
     KeyHandle connected;
     HKEY root = nullptr;
-    if (!valueRoot(machine_, classKey_, connected, root))
+    if (!valueRoot(m_machine, classKey, connected, root))
         return;
     KeyHandle key;
-    if (const LONG created = createKey(root, sectionKey_, key); created != ERROR_SUCCESS)
-        throw RegistryError(RegistryError::KeyOperationFailed, errorSource(),
-                            failedWriteDescription(vValue), created);
+    if (const LONG created = createKey(root, section, key); created != ERROR_SUCCESS)
+        throw RegistryError(RegistryError::kKeyOperationFailed, errorSource(),
+                            failedWriteDescription(classKey, section, valueName, vValue), created);
 
     LONG result = ERROR_SUCCESS;
     const auto store = [&](DWORD type, const ByteArray& data) {
-        result = RegSetValueExA(key.get(), valueKey_.c_str(), 0, type, data.data(),
+        result = RegSetValueExA(key.get(), valueName.c_str(), 0, type, data.data(),
                                 static_cast<DWORD>(data.size()));
     };
-    switch (valueType_) {
+    switch (m_valueType) {
     case RegistryValueType::Sz:
     case RegistryValueType::ExpandSz: {
         const std::string text = vValue.toText();
@@ -262,7 +280,7 @@ void cRegistry::Value(const TaggedValue& vValue) {
         if (const auto* bytes = std::get_if<ByteArray>(&vValue.content()))
             store(REG_BINARY, *bytes);
         else
-            throw RegistryError(RegistryError::KeyOperationFailed, {}, {});
+            throw RegistryError(RegistryError::kKeyOperationFailed, {}, {});
         break;
     case RegistryValueType::Dword:
     case RegistryValueType::DwordBigEndian:
@@ -276,25 +294,16 @@ void cRegistry::Value(const TaggedValue& vValue) {
         result = ERROR_INVALID_DATA;
     }
     if (result != ERROR_SUCCESS)
-        throw RegistryError(RegistryError::ValueWriteFailed, errorSource(),
-                            failedWriteDescription(vValue), result);
-}
-
-std::string cRegistry::failedWriteDescription(const TaggedValue& vValue) const {
-    return "Failed to set registry value Key: '" + rootAndSection() + "',Key: '" + valueKey_ +
-           "' to value: '" + vValue.toText() + "'";
-}
-
-std::string cRegistry::rootAndSection() const {
-    return rootNumber(classKey_) + "',Section: '" + sectionKey_;
+        throw RegistryError(RegistryError::kValueWriteFailed, errorSource(),
+                            failedWriteDescription(classKey, section, valueName, vValue), result);
 }
 
 bool cRegistry::EnumerateValues(std::vector<std::string>& sKeyNames, std::int32_t& iKeyCount) {
     iKeyCount = 0;
     sKeyNames.clear();
     KeyHandle key;
-    if (RegOpenKeyExA(toHkey(classKey_), sectionKey_.c_str(), 0, KEY_QUERY_VALUE, key.receive()) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExA(toHkey(m_classKey), m_sectionKey.c_str(), 0, KEY_QUERY_VALUE,
+                      key.receive()) != ERROR_SUCCESS)
         return true;
     DWORD longestName = 0;
     if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -318,7 +327,7 @@ bool cRegistry::EnumerateSections(std::vector<std::string>& sSect, std::int32_t&
     sSect.clear();
     try {
         KeyHandle key;
-        if (RegOpenKeyExA(toHkey(classKey_), sectionKey_.c_str(), 0, KEY_ENUMERATE_SUB_KEYS,
+        if (RegOpenKeyExA(toHkey(m_classKey), m_sectionKey.c_str(), 0, KEY_ENUMERATE_SUB_KEYS,
                           key.receive()) != ERROR_SUCCESS)
             return true;
         for (DWORD index = 0;; ++index) {
@@ -331,7 +340,7 @@ bool cRegistry::EnumerateSections(std::vector<std::string>& sSect, std::int32_t&
             iSectCount = countOf(sSect);
         }
     } catch (const std::exception& error) {
-        throw RegistryError(RegistryError::EnumerationFailed, errorSource(), error.what());
+        throw RegistryError(RegistryError::kEnumerationFailed, errorSource(), error.what());
     }
     return true;
 }
@@ -346,7 +355,7 @@ void cRegistry::CreateEXEAssociation(const std::string& sExePath, const std::str
     const std::string exe = quotedPath(sExePath);
     const std::string documentArgument = " \"%1\"";
 
-    valueType_ = RegistryValueType::Sz;
+    m_valueType = RegistryValueType::Sz;
     writeClassRow("." + sAssociation, sClassName, OnWriteFailure::Report);
     writeClassRow(sClassName, sClassDescription, OnWriteFailure::Report);
     writeVerb(sClassName, "open", sOpenMenuText.empty() ? "&Open" : sOpenMenuText,
@@ -369,16 +378,16 @@ void cRegistry::CreateEXEAssociation(const std::string& sExePath, const std::str
 void cRegistry::CreateAdditionalEXEAssociations(const std::string& sClassName,
                                                 const std::vector<TaggedValue>& vItems) {
     if (vItems.size() % 3 != 0)
-        throw RegistryError(RegistryError::InvalidParameterList, errorSource(),
+        throw RegistryError(RegistryError::kInvalidParameterList, errorSource(),
                             "Invalid parameter list passed to CreateAdditionalEXEAssociations - "
                             "expected Name/Text/Command");
-    sectionKey_ = sClassName;
+    m_sectionKey = sClassName;
     if (!KeyExists())
-        throw RegistryError(RegistryError::ClassNotDefined, errorSource(),
+        throw RegistryError(RegistryError::kClassNotDefined, errorSource(),
                             "Error - attempt to create additional associations before class "
                             "defined.");
     for (std::size_t item = 0; item + 2 < vItems.size(); item += 3) {
-        valueType_ = RegistryValueType::Sz;
+        m_valueType = RegistryValueType::Sz;
         writeVerb(sClassName, vItems[item].toText(), vItems[item + 1].toText(),
                   vItems[item + 2].toText(), OnWriteFailure::Skip);
     }
@@ -393,13 +402,11 @@ void cRegistry::writeVerb(const std::string& sClassName, const std::string& verb
     writeClassRow(verbPath + "\\command", command, onFailure);
 }
 
-// One row of an association: the unnamed default value of path, under both class roots.
+// One row of an association; a failed write ends it.
 void cRegistry::writeClassRow(const std::string& path, const std::string& text,
                               OnWriteFailure onFailure) {
-    sectionKey_ = path;
-    valueKey_.clear();
     try {
-        SetClassValue(text);
+        SetClassValue(path, text);
     } catch (const RegistryError&) {
         if (onFailure == OnWriteFailure::Report)
             throw;
@@ -423,19 +430,34 @@ void cRegistry::ValueEx(RegistryRoot ClassKey, std::string SectionKey, std::stri
     this->ValueKey(std::move(ValueKey));
     this->ValueType(ValueType);
     this->Default(std::move(Default));
-    if (valueType_ == RegistryValueType::Sz && NewValue.toText().empty())
-        NewValue = default_;
+    if (m_valueType == RegistryValueType::Sz && NewValue.toText().empty())
+        NewValue = m_default;
     Value(NewValue);
 }
 
-void cRegistry::SetClassValue(const std::string& sText) {
-    classKey_ = RegistryRoot::ClassesRoot;
-    Value(sText);
-    const std::string path = sectionKey_;
-    classKey_ = RegistryRoot::LocalMachine;
-    sectionKey_ = kClassesUnderLocalMachine + path;
-    Value(sText);
-    sectionKey_ = path;
+// Writes text as the unnamed default value of path under both class roots, in this order. The
+// addressing properties end as the last write attempted left them: at the key whose write failed,
+// or at path under HKEY_LOCAL_MACHINE once both are written.
+void cRegistry::SetClassValue(const std::string& path, const std::string& sText) {
+    const std::pair<RegistryRoot, std::string> copies[] = {
+        {RegistryRoot::ClassesRoot, path},
+        {RegistryRoot::LocalMachine, kClassesUnderLocalMachine + path},
+    };
+    for (const auto& [classKey, section] : copies) {
+        try {
+            writeValue(classKey, section, {}, sText);
+        } catch (const RegistryError&) {
+            addressClassRow(classKey, section);
+            throw;
+        }
+    }
+    addressClassRow(RegistryRoot::LocalMachine, path);
+}
+
+void cRegistry::addressClassRow(RegistryRoot classKey, std::string section) {
+    m_classKey = classKey;
+    m_sectionKey = std::move(section);
+    m_valueKey.clear();
 }
 
 std::int32_t cRegistry::ReverseDwordBytes(std::int32_t x) {

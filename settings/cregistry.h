@@ -25,18 +25,18 @@ public:
 
     TaggedValue() = default;
     TaggedValue(std::string text)
-        : content_(std::move(text)) {}
+        : m_content(std::move(text)) {}
     TaggedValue(const char* text)
-        : content_(std::string(text)) {}
+        : m_content(std::string(text)) {}
     TaggedValue(std::int16_t number)
-        : content_(number) {}
+        : m_content(number) {}
     TaggedValue(std::int32_t number)
-        : content_(number) {}
+        : m_content(number) {}
     TaggedValue(ByteArray bytes)
-        : content_(std::move(bytes)) {}
+        : m_content(std::move(bytes)) {}
 
-    bool isEmpty() const { return std::holds_alternative<std::monostate>(content_); }
-    const Content& content() const { return content_; }
+    bool isEmpty() const { return std::holds_alternative<std::monostate>(m_content); }
+    const Content& content() const { return m_content; }
 
     // Empty gives "", text itself, an integer its decimal digits (with "-" when negative), a byte
     // array its bytes taken as code-page text.
@@ -45,7 +45,7 @@ public:
     bool operator==(const TaggedValue&) const = default;
 
 private:
-    Content content_;
+    Content m_content;
 };
 
 // The predefined root keys; any other number is accepted and handed on unchanged.
@@ -69,31 +69,31 @@ enum class RegistryValueType : std::int32_t {
 
 class RegistryError : public std::exception {
 public:
-    static constexpr std::int32_t KeyOperationFailed = 26001;
-    static constexpr std::int32_t ValueWriteFailed = -2147194455;     // 0x800469A9
-    static constexpr std::int32_t EnumerationFailed = -2147194454;    // 0x800469AA
-    static constexpr std::int32_t InvalidParameterList = -2147194452; // 0x800469AC
-    static constexpr std::int32_t ClassNotDefined = -2147194451;      // 0x800469AD
+    static constexpr std::int32_t kKeyOperationFailed = 26001;
+    static constexpr std::int32_t kValueWriteFailed = -2147194455;     // 0x800469A9
+    static constexpr std::int32_t kEnumerationFailed = -2147194454;    // 0x800469AA
+    static constexpr std::int32_t kInvalidParameterList = -2147194452; // 0x800469AC
+    static constexpr std::int32_t kClassNotDefined = -2147194451;      // 0x800469AD
 
     RegistryError(std::int32_t number, std::string source, std::string description,
                   std::int32_t win32Error = 0)
-        : number_(number)
-        , source_(std::move(source))
-        , description_(std::move(description))
-        , win32Error_(win32Error) {}
+        : m_number(number)
+        , m_source(std::move(source))
+        , m_description(std::move(description))
+        , m_win32Error(win32Error) {}
 
-    std::int32_t number() const { return number_; }
+    std::int32_t number() const { return m_number; }
     // The registry function's code behind a failed value write; 0 when there is none.
-    std::int32_t win32Error() const { return win32Error_; }
-    const std::string& source() const { return source_; }
-    const std::string& description() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
+    std::int32_t win32Error() const { return m_win32Error; }
+    const std::string& source() const { return m_source; }
+    const std::string& description() const { return m_description; }
+    const char* what() const noexcept override { return m_description.c_str(); }
 
 private:
-    std::int32_t number_;
-    std::string source_;
-    std::string description_;
-    std::int32_t win32Error_;
+    std::int32_t m_number;
+    std::string m_source;
+    std::string m_description;
+    std::int32_t m_win32Error;
 };
 
 class cRegistry {
@@ -101,7 +101,7 @@ public:
     // The computer whose registry Value reads and writes: empty for this one, otherwise held with
     // a leading "\\". A name shorter than 3 characters (UTF-16 units of the code-page text) means
     // this computer.
-    std::string Machine() const { return machine_; }
+    std::string Machine() const { return m_machine; }
     void Machine(std::string sMachine);
 
     // True when SectionKey opens under ClassKey for querying values (local registry, never throws).
@@ -139,13 +139,13 @@ public:
     void CreateAdditionalEXEAssociations(const std::string& sClassName,
                                          const std::vector<TaggedValue>& vItems);
 
-    RegistryValueType ValueType() const { return valueType_; }
-    void ValueType(RegistryValueType eValueType) { valueType_ = eValueType; }
-    RegistryRoot ClassKey() const { return classKey_; }
-    void ClassKey(RegistryRoot eKey) { classKey_ = eKey; }
-    std::string SectionKey() const { return sectionKey_; }
-    void SectionKey(std::string sSectionKey) { sectionKey_ = std::move(sSectionKey); }
-    std::string ValueKey() const { return valueKey_; }
+    RegistryValueType ValueType() const { return m_valueType; }
+    void ValueType(RegistryValueType eValueType) { m_valueType = eValueType; }
+    RegistryRoot ClassKey() const { return m_classKey; }
+    void ClassKey(RegistryRoot eKey) { m_classKey = eKey; }
+    std::string SectionKey() const { return m_sectionKey; }
+    void SectionKey(std::string sSectionKey) { m_sectionKey = std::move(sSectionKey); }
+    std::string ValueKey() const { return m_valueKey; }
 
     // Store the five addressing properties, then read Value.
     TaggedValue ValueEx(RegistryRoot ClassKey, std::string SectionKey, std::string ValueKey,
@@ -155,17 +155,20 @@ public:
     void ValueEx(RegistryRoot ClassKey, std::string SectionKey, std::string ValueKey,
                  RegistryValueType ValueType, TaggedValue Default, TaggedValue& NewValue);
 
-    void ValueKey(std::string sValueKey) { valueKey_ = std::move(sValueKey); }
-    TaggedValue Default() const { return default_; }
-    void Default(TaggedValue vDefault) { default_ = std::move(vDefault); }
+    void ValueKey(std::string sValueKey) { m_valueKey = std::move(sValueKey); }
+    TaggedValue Default() const { return m_default; }
+    void Default(TaggedValue vDefault) { m_default = std::move(vDefault); }
 
     // Whether reading a REG_EXPAND_SZ value replaces its environment references (the default).
     // Switched off by callers that must get back exactly the text they stored.
-    bool ExpandEnvironment() const { return expandEnvironment_; }
-    void ExpandEnvironment(bool bExpand) { expandEnvironment_ = bExpand; }
+    bool ExpandEnvironment() const { return m_expandEnvironment; }
+    void ExpandEnvironment(bool bExpand) { m_expandEnvironment = bExpand; }
 
 private:
-    void SetClassValue(const std::string& sText);
+    void writeValue(RegistryRoot classKey, const std::string& section, const std::string& valueName,
+                    const TaggedValue& vValue) const;
+    void SetClassValue(const std::string& path, const std::string& sText);
+    void addressClassRow(RegistryRoot classKey, std::string section);
     static std::int32_t ReverseDwordBytes(std::int32_t x);
     static std::string ExpandEnvironmentText(const std::string& s);
 
@@ -175,14 +178,12 @@ private:
                    OnWriteFailure onFailure);
     void writeClassRow(const std::string& path, const std::string& text, OnWriteFailure onFailure);
     TaggedValue convertData(std::uint32_t type, ByteArray data) const;
-    std::string failedWriteDescription(const TaggedValue& vValue) const;
-    std::string rootAndSection() const;
 
-    std::string machine_;
-    RegistryRoot classKey_ = RegistryRoot::None;
-    std::string sectionKey_;
-    std::string valueKey_;
-    RegistryValueType valueType_ = RegistryValueType::None;
-    TaggedValue default_;
-    bool expandEnvironment_ = true;
+    std::string m_machine;
+    RegistryRoot m_classKey = RegistryRoot::None;
+    std::string m_sectionKey;
+    std::string m_valueKey;
+    RegistryValueType m_valueType = RegistryValueType::None;
+    TaggedValue m_default;
+    bool m_expandEnvironment = true;
 };

@@ -9,11 +9,11 @@
 
 class SettingsAction {
 public:
-    static constexpr std::chrono::milliseconds defaultAllowance{2000};
+    static constexpr std::chrono::milliseconds kDefaultAllowance{2000};
 
     // Opens the action on this thread until it is destroyed. Opened inside another action, it
     // joins that one and brings no allowance of its own.
-    explicit SettingsAction(std::chrono::milliseconds allowance = defaultAllowance);
+    explicit SettingsAction(std::chrono::milliseconds allowance = kDefaultAllowance);
     ~SettingsAction();
     SettingsAction(const SettingsAction&) = delete;
     SettingsAction& operator=(const SettingsAction&) = delete;

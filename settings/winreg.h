@@ -2,7 +2,7 @@
 
 // The Win32 registry functions that cRegistry uses. On Windows they are the platform's own;
 // elsewhere the same names, signatures, codes and semantics are provided by our store
-// (registrystore.cpp), so cRegistry is written once against this header.
+// (registryapi.cpp), so cRegistry is written once against this header.
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN

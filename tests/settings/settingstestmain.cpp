@@ -2,6 +2,8 @@
 // store written by one test program never reaches another and nothing touches the real user's
 // files.
 
+#include "tests/settings/rawregistry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,14 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void setEnvironment(const char* name, const fs::path& value) {
-#ifdef _WIN32
-    _putenv_s(name, value.string().c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
 
 fs::path createUniqueDirectory() {
     std::random_device entropy;
@@ -43,8 +37,8 @@ public:
         : m_path(createUniqueDirectory()) {
         const fs::path config = m_path / "config";
         fs::create_directory(config);
-        setEnvironment("HOME", m_path);
-        setEnvironment("XDG_CONFIG_HOME", config);
+        setEnvironment("HOME", m_path.string());
+        setEnvironment("XDG_CONFIG_HOME", config.string());
     }
     ~TemporaryHome() {
         std::error_code ignored;

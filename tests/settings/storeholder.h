@@ -57,14 +57,14 @@ public:
         int status = 0;
         const bool exited = waitpid(m_child, &status, 0) == m_child;
         m_child = -1;
-        return asked && exited && WIFEXITED(status) && WEXITSTATUS(status) == releasedOnRequest;
+        return asked && exited && WIFEXITED(status) && WEXITSTATUS(status) == kReleasedOnRequest;
     }
 
 private:
-    static constexpr int releasedOnRequest = 0;
-    static constexpr int releasedByItself = 3;
+    static constexpr int kReleasedOnRequest = 0;
+    static constexpr int kReleasedByItself = 3;
     // Far longer than any call may wait, far shorter than the waits of old.
-    static constexpr std::chrono::seconds holdAtMost{10};
+    static constexpr std::chrono::seconds kHoldAtMost{10};
 
     static int hold(const std::filesystem::path& store, const std::string& begin,
                     const std::string& change, int held, int release) {
@@ -78,8 +78,8 @@ private:
             return 1;
         pollfd waitForRelease{release, POLLIN, 0};
         const int ready = poll(&waitForRelease, 1,
-                               static_cast<int>(std::chrono::milliseconds(holdAtMost).count()));
-        const int outcome = ready > 0 ? releasedOnRequest : releasedByItself;
+                               static_cast<int>(std::chrono::milliseconds(kHoldAtMost).count()));
+        const int outcome = ready > 0 ? kReleasedOnRequest : kReleasedByItself;
         return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK &&
                        sqlite3_close(db) == SQLITE_OK
                    ? outcome

@@ -30,45 +30,37 @@ std::string uniqueName(const std::string& prefix) {
     return prefix + std::to_string(std::random_device{}());
 }
 
-void setEnvironment(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value);
-#else
-    setenv(name, value, 1);
-#endif
-}
-
-const std::string kSource = "cregistry_tests.cRegistry";
+const std::string kSource = "cregistry_test.cRegistry";
 const std::string kCurrentUser = "-2147483647";
+
+void expectError(const std::function<void()>& call, std::int32_t number, const std::string& source,
+                 const std::string& description) {
+    try {
+        call();
+        ADD_FAILURE() << "no RegistryError, expected " << number << " " << description;
+    } catch (const RegistryError& error) {
+        EXPECT_EQ(error.number(), number);
+        EXPECT_EQ(error.source(), source);
+        EXPECT_EQ(error.description(), description);
+    }
+}
 
 // A cRegistry aimed at a key of this test's own under HKEY_CURRENT_USER.
 class CRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registry.ClassKey(RegistryRoot::CurrentUser);
-        registry.SectionKey(section);
-        registry.ValueKey("Setting");
+        m_registry.ClassKey(RegistryRoot::CurrentUser);
+        m_registry.SectionKey(m_section);
+        m_registry.ValueKey("Setting");
     }
-    void TearDown() override { deleteTree(HKEY_CURRENT_USER, section); }
-
-    void expectError(const std::function<void()>& call, std::int32_t number,
-                     const std::string& source, const std::string& description) {
-        try {
-            call();
-            ADD_FAILURE() << "no RegistryError, expected " << number << " " << description;
-        } catch (const RegistryError& error) {
-            EXPECT_EQ(error.number(), number);
-            EXPECT_EQ(error.source(), source);
-            EXPECT_EQ(error.description(), description);
-        }
-    }
+    void TearDown() override { deleteTree(HKEY_CURRENT_USER, m_section); }
 
     std::optional<StoredValue> stored(const std::string& name = "Setting") const {
-        return storedValue(HKEY_CURRENT_USER, section, name);
+        return storedValue(HKEY_CURRENT_USER, m_section, name);
     }
 
-    const std::string section = uniqueName("Software\\VeltranoTests\\cRegistry");
-    cRegistry registry;
+    const std::string m_section = uniqueName("Software\\VeltranoTests\\cRegistry");
+    cRegistry m_registry;
 };
 
 // ---- Reading: conversion by stored type ------------------------------------------------------
@@ -88,11 +80,11 @@ class ReadConversion : public CRegistryTest, public ::testing::WithParamInterfac
 
 TEST_P(ReadConversion, readsStoredBytesAsTheirTypeAndTakesOverTheType) {
     setEnvironment("VELTRANO_TEST_PLACE", "Lyon");
-    plantValue(HKEY_CURRENT_USER, section, "Setting", GetParam().type, GetParam().data);
-    registry.ValueType(RegistryValueType::Binary);
+    plantValue(HKEY_CURRENT_USER, m_section, "Setting", GetParam().type, GetParam().data);
+    m_registry.ValueType(RegistryValueType::Binary);
 
-    EXPECT_EQ(registry.Value(), GetParam().expected);
-    EXPECT_EQ(static_cast<DWORD>(registry.ValueType()), GetParam().type);
+    EXPECT_EQ(m_registry.Value(), GetParam().expected);
+    EXPECT_EQ(static_cast<DWORD>(m_registry.ValueType()), GetParam().type);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,34 +113,34 @@ TEST_F(CRegistryTest, unreadableValueGivesDefaultAndKeepsValueType) {
     EXPECT_TRUE(fresh.Value().isEmpty()) << "ClassKey 0 is no root";
     EXPECT_EQ(fresh.ValueType(), RegistryValueType::None);
 
-    plantValue(HKEY_CURRENT_USER, section, "Other", REG_SZ, bytesOf("x\0"s));
-    registry.Default("fallback");
-    registry.ValueType(RegistryValueType::Dword);
-    EXPECT_EQ(registry.Value(), TaggedValue("fallback")) << "missing value";
-    registry.SectionKey(section + "\\Missing");
-    EXPECT_EQ(registry.Value(), TaggedValue("fallback")) << "missing key";
-    EXPECT_EQ(registry.ValueType(), RegistryValueType::Dword);
+    plantValue(HKEY_CURRENT_USER, m_section, "Other", REG_SZ, bytesOf("x\0"s));
+    m_registry.Default("fallback");
+    m_registry.ValueType(RegistryValueType::Dword);
+    EXPECT_EQ(m_registry.Value(), TaggedValue("fallback")) << "missing value";
+    m_registry.SectionKey(m_section + "\\Missing");
+    EXPECT_EQ(m_registry.Value(), TaggedValue("fallback")) << "missing key";
+    EXPECT_EQ(m_registry.ValueType(), RegistryValueType::Dword);
 }
 
 TEST_F(CRegistryTest, anotherComputerThatCannotBeReachedReadsDefaultAndWritesNothing) {
-    plantValue(HKEY_CURRENT_USER, section, "Setting", REG_SZ, bytesOf("local\0"s));
-    registry.Machine("no-such-host.invalid");
-    registry.Default(std::int32_t(7));
-    registry.ValueType(RegistryValueType::Sz);
+    plantValue(HKEY_CURRENT_USER, m_section, "Setting", REG_SZ, bytesOf("local\0"s));
+    m_registry.Machine("no-such-host.invalid");
+    m_registry.Default(std::int32_t(7));
+    m_registry.ValueType(RegistryValueType::Sz);
 
-    EXPECT_EQ(registry.Value(), TaggedValue(std::int32_t(7)));
-    EXPECT_NO_THROW(registry.Value("remote"));
+    EXPECT_EQ(m_registry.Value(), TaggedValue(std::int32_t(7)));
+    EXPECT_NO_THROW(m_registry.Value("remote"));
     EXPECT_EQ(stored(), textValue(REG_SZ, "local"));
 }
 
 TEST_F(CRegistryTest, expansionCanBeSwitchedOffForVerbatimReads) {
     setEnvironment("VELTRANO_TEST_PLACE", "Lyon");
-    plantValue(HKEY_CURRENT_USER, section, "Setting", REG_EXPAND_SZ,
+    plantValue(HKEY_CURRENT_USER, m_section, "Setting", REG_EXPAND_SZ,
                bytesOf("%VELTRANO_TEST_PLACE%\0"s));
-    registry.ExpandEnvironment(false);
+    m_registry.ExpandEnvironment(false);
 
-    EXPECT_EQ(registry.Value(), TaggedValue("%VELTRANO_TEST_PLACE%"));
-    EXPECT_EQ(registry.ValueType(), RegistryValueType::ExpandSz);
+    EXPECT_EQ(m_registry.Value(), TaggedValue("%VELTRANO_TEST_PLACE%"));
+    EXPECT_EQ(m_registry.ValueType(), RegistryValueType::ExpandSz);
 }
 
 // ---- Writing ---------------------------------------------------------------------------------
@@ -167,11 +159,11 @@ void PrintTo(const TextWriteCase& row, std::ostream* out) {
 class TextWrite : public CRegistryTest, public ::testing::WithParamInterface<TextWriteCase> {};
 
 TEST_P(TextWrite, storesTextWithTerminatorAndChoosesTypeByPercentPair) {
-    registry.ValueType(GetParam().valueType);
-    registry.Value(GetParam().text);
+    m_registry.ValueType(GetParam().valueType);
+    m_registry.Value(GetParam().text);
 
     EXPECT_EQ(stored(), textValue(GetParam().storedType, GetParam().text));
-    EXPECT_EQ(registry.ValueType(), GetParam().valueType) << "a write keeps ValueType";
+    EXPECT_EQ(m_registry.ValueType(), GetParam().valueType) << "a write keeps ValueType";
 }
 
 constexpr auto kSz = RegistryValueType::Sz;
@@ -192,41 +184,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CRegistryTest, textWriteOfNumberStoresItsDigitsAndReadsBack) {
-    registry.ValueType(RegistryValueType::Sz);
-    registry.Value(std::int16_t(-12));
+    m_registry.ValueType(RegistryValueType::Sz);
+    m_registry.Value(std::int16_t(-12));
     EXPECT_EQ(stored(), textValue(REG_SZ, "-12"));
-    EXPECT_EQ(registry.Value(), TaggedValue("-12"));
+    EXPECT_EQ(m_registry.Value(), TaggedValue("-12"));
 }
 
 TEST_F(CRegistryTest, numbersAreStoredAsLittleEndianDword) {
-    registry.ValueType(RegistryValueType::DwordBigEndian);
-    registry.Value(std::int32_t(258));
+    m_registry.ValueType(RegistryValueType::DwordBigEndian);
+    m_registry.Value(std::int32_t(258));
     EXPECT_EQ(stored(), (StoredValue{REG_DWORD, {0x02, 0x01, 0x00, 0x00}}));
-    EXPECT_EQ(registry.Value(), TaggedValue(std::int32_t(258)));
-    EXPECT_EQ(registry.ValueType(), RegistryValueType::Dword);
+    EXPECT_EQ(m_registry.Value(), TaggedValue(std::int32_t(258)));
+    EXPECT_EQ(m_registry.ValueType(), RegistryValueType::Dword);
 
-    registry.ValueType(RegistryValueType::Dword);
-    registry.Value(std::int16_t(-1));
+    m_registry.ValueType(RegistryValueType::Dword);
+    m_registry.Value(std::int16_t(-1));
     EXPECT_EQ(stored(), (StoredValue{REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}}));
 }
 
 TEST_F(CRegistryTest, dwordWriteOfNonNumberWritesNothingAndReportsNothing) {
-    registry.ValueType(RegistryValueType::Dword);
-    EXPECT_NO_THROW(registry.Value("7"));
+    m_registry.ValueType(RegistryValueType::Dword);
+    EXPECT_NO_THROW(m_registry.Value("7"));
     EXPECT_EQ(stored(), std::nullopt);
 }
 
 TEST_F(CRegistryTest, binaryWriteStoresExactBytes) {
-    registry.ValueType(RegistryValueType::Binary);
-    registry.Value(ByteArray{0, 1, 2});
+    m_registry.ValueType(RegistryValueType::Binary);
+    m_registry.Value(ByteArray{0, 1, 2});
     EXPECT_EQ(stored(), (StoredValue{REG_BINARY, {0, 1, 2}}));
 }
 
 TEST_F(CRegistryTest, writeCreatesMissingKeysOnThePath) {
-    registry.SectionKey(section + "\\Deeper\\Deepest");
-    registry.ValueType(RegistryValueType::Sz);
-    registry.Value("x");
-    EXPECT_EQ(storedValue(HKEY_CURRENT_USER, section + "\\Deeper\\Deepest", "Setting"),
+    m_registry.SectionKey(m_section + "\\Deeper\\Deepest");
+    m_registry.ValueType(RegistryValueType::Sz);
+    m_registry.Value("x");
+    EXPECT_EQ(storedValue(HKEY_CURRENT_USER, m_section + "\\Deeper\\Deepest", "Setting"),
               textValue(REG_SZ, "x"));
 }
 
@@ -247,13 +239,13 @@ class WriteError : public CRegistryTest, public ::testing::WithParamInterface<Wr
 
 TEST_P(WriteError, reportsNumberSourceAndDescriptionAfterCreatingTheKey) {
     const auto& row = GetParam();
-    registry.ValueType(row.valueType);
+    m_registry.ValueType(row.valueType);
     const std::string description = "Failed to set registry value Key: '" + kCurrentUser +
-                                    "',Section: '" + section + "',Key: 'Setting' to value: '" +
+                                    "',Section: '" + m_section + "',Key: 'Setting' to value: '" +
                                     row.valueText + "'";
-    expectError([&] { registry.Value(row.value); }, row.number, row.withDescription ? kSource : "",
-                row.withDescription ? description : "");
-    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, section));
+    expectError([&] { m_registry.Value(row.value); }, row.number,
+                row.withDescription ? kSource : "", row.withDescription ? description : "");
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, m_section));
     EXPECT_EQ(stored(), std::nullopt);
 }
 
@@ -271,13 +263,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CRegistryTest, keyThatCannotBeCreatedIsReported) {
-    registry.ClassKey(RegistryRoot::None);
-    registry.ValueType(RegistryValueType::Sz);
-    expectError([&] { registry.Value("x"); }, 26001, kSource,
-                "Failed to set registry value Key: '0',Section: '" + section +
+    m_registry.ClassKey(RegistryRoot::None);
+    m_registry.ValueType(RegistryValueType::Sz);
+    expectError([&] { m_registry.Value("x"); }, 26001, kSource,
+                "Failed to set registry value Key: '0',Section: '" + m_section +
                     "',Key: 'Setting' to value: 'x'");
-    expectError([&] { registry.CreateKey(); }, 26001, kSource,
-                "Failed to create registry Key: '" + section);
+    expectError([&] { m_registry.CreateKey(); }, 26001, kSource,
+                "Failed to create registry Key: '" + m_section);
 }
 
 // ---- Properties, ValueEx, keys ----------------------------------------------------------------
@@ -311,101 +303,101 @@ TEST(CRegistryMachine, namesAreNormalisedToLeadingDoubleBackslash) {
 
 TEST_F(CRegistryTest, valueExWriterReplacesEmptyTextByDefaultOnlyForSz) {
     TaggedValue newValue{""};
-    registry.ValueEx(RegistryRoot::CurrentUser, section, "Name", RegistryValueType::Sz, "anonymous",
-                     newValue);
+    m_registry.ValueEx(RegistryRoot::CurrentUser, m_section, "Name", RegistryValueType::Sz,
+                       "anonymous", newValue);
     EXPECT_EQ(newValue, TaggedValue("anonymous"));
     EXPECT_EQ(stored("Name"), textValue(REG_SZ, "anonymous"));
 
     TaggedValue emptyExpandable{""};
-    registry.ValueEx(RegistryRoot::CurrentUser, section, "Other", RegistryValueType::ExpandSz,
-                     "anonymous", emptyExpandable);
+    m_registry.ValueEx(RegistryRoot::CurrentUser, m_section, "Other", RegistryValueType::ExpandSz,
+                       "anonymous", emptyExpandable);
     EXPECT_EQ(emptyExpandable, TaggedValue(""));
     EXPECT_EQ(stored("Other"), textValue(REG_SZ, ""));
 }
 
 TEST_F(CRegistryTest, valueExReaderLeavesItsArgumentsInTheProperties) {
-    plantValue(HKEY_CURRENT_USER, section, "Count", REG_DWORD, {5, 0, 0, 0});
+    plantValue(HKEY_CURRENT_USER, m_section, "Count", REG_DWORD, {5, 0, 0, 0});
     cRegistry fresh;
 
     EXPECT_EQ(
-        fresh.ValueEx(RegistryRoot::CurrentUser, section, "Count", RegistryValueType::Sz, "d"),
+        fresh.ValueEx(RegistryRoot::CurrentUser, m_section, "Count", RegistryValueType::Sz, "d"),
         TaggedValue(std::int32_t(5)));
     EXPECT_EQ(fresh.ClassKey(), RegistryRoot::CurrentUser);
-    EXPECT_EQ(fresh.SectionKey(), section);
+    EXPECT_EQ(fresh.SectionKey(), m_section);
     EXPECT_EQ(fresh.ValueKey(), "Count");
     EXPECT_EQ(fresh.ValueType(), RegistryValueType::Dword);
     EXPECT_EQ(fresh.Default(), TaggedValue("d"));
 }
 
 TEST_F(CRegistryTest, keyExistsAndCreateKey) {
-    EXPECT_FALSE(registry.KeyExists());
-    registry.SectionKey(section + "\\A\\B");
-    EXPECT_TRUE(registry.CreateKey());
-    EXPECT_TRUE(registry.KeyExists());
-    EXPECT_TRUE(registry.CreateKey()) << "an existing key is opened";
+    EXPECT_FALSE(m_registry.KeyExists());
+    m_registry.SectionKey(m_section + "\\A\\B");
+    EXPECT_TRUE(m_registry.CreateKey());
+    EXPECT_TRUE(m_registry.KeyExists());
+    EXPECT_TRUE(m_registry.CreateKey()) << "an existing key is opened";
 
-    registry.SectionKey("");
-    EXPECT_TRUE(registry.KeyExists()) << "the root itself";
-    registry.ClassKey(RegistryRoot::None);
-    EXPECT_FALSE(registry.KeyExists());
+    m_registry.SectionKey("");
+    EXPECT_TRUE(m_registry.KeyExists()) << "the root itself";
+    m_registry.ClassKey(RegistryRoot::None);
+    EXPECT_FALSE(m_registry.KeyExists());
 }
 
 // ---- Deletion and enumeration -----------------------------------------------------------------
 
 TEST_F(CRegistryTest, deleteKeyRemovesKeyOrReportsWithoutClosingQuote) {
-    registry.SectionKey(section + "\\Leaf");
-    registry.CreateKey();
-    EXPECT_TRUE(registry.DeleteKey());
-    EXPECT_FALSE(registry.KeyExists());
+    m_registry.SectionKey(m_section + "\\Leaf");
+    m_registry.CreateKey();
+    EXPECT_TRUE(m_registry.DeleteKey());
+    EXPECT_FALSE(m_registry.KeyExists());
 
-    expectError([&] { registry.DeleteKey(); }, 26001, kSource,
-                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + section +
+    expectError([&] { m_registry.DeleteKey(); }, 26001, kSource,
+                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + m_section +
                     "\\Leaf");
 }
 
 TEST_F(CRegistryTest, deleteValueRemovesNamedAndUnnamedValues) {
-    plantValue(HKEY_CURRENT_USER, section, "", REG_SZ, bytesOf("default\0"s));
-    plantValue(HKEY_CURRENT_USER, section, "Named", REG_SZ, bytesOf("x\0"s));
+    plantValue(HKEY_CURRENT_USER, m_section, "", REG_SZ, bytesOf("default\0"s));
+    plantValue(HKEY_CURRENT_USER, m_section, "Named", REG_SZ, bytesOf("x\0"s));
 
-    registry.ValueKey("");
-    EXPECT_TRUE(registry.DeleteValue());
+    m_registry.ValueKey("");
+    EXPECT_TRUE(m_registry.DeleteValue());
     EXPECT_EQ(stored(""), std::nullopt);
     EXPECT_NE(stored("Named"), std::nullopt);
-    registry.ValueKey("Named");
-    EXPECT_TRUE(registry.DeleteValue());
+    m_registry.ValueKey("Named");
+    EXPECT_TRUE(m_registry.DeleteValue());
     EXPECT_EQ(stored("Named"), std::nullopt);
 }
 
 TEST_F(CRegistryTest, deleteValueReportsMissingKeyAndMissingValue) {
-    registry.ValueKey("Missing");
-    registry.SectionKey(section + "\\NoKey");
-    expectError([&] { registry.DeleteValue(); }, 26001, kSource,
-                "Failed to open key '" + kCurrentUser + "',Section: '" + section +
+    m_registry.ValueKey("Missing");
+    m_registry.SectionKey(m_section + "\\NoKey");
+    expectError([&] { m_registry.DeleteValue(); }, 26001, kSource,
+                "Failed to open key '" + kCurrentUser + "',Section: '" + m_section +
                     "\\NoKey' for delete access");
 
-    registry.SectionKey(section);
-    registry.CreateKey();
-    expectError([&] { registry.DeleteValue(); }, 26001, kSource,
-                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + section +
+    m_registry.SectionKey(m_section);
+    m_registry.CreateKey();
+    expectError([&] { m_registry.DeleteValue(); }, 26001, kSource,
+                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + m_section +
                     "',Key: 'Missing");
 }
 
 TEST_F(CRegistryTest, enumerateValuesListsEveryNameInTheRegistrysOrder) {
     std::vector<std::string> names{"stale"};
     std::int32_t count = -1;
-    EXPECT_TRUE(registry.EnumerateValues(names, count)) << "missing key";
+    EXPECT_TRUE(m_registry.EnumerateValues(names, count)) << "missing key";
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(names.empty());
 
-    plantValue(HKEY_CURRENT_USER, section, "", REG_SZ, bytesOf("default\0"s));
-    EXPECT_TRUE(registry.EnumerateValues(names, count));
+    plantValue(HKEY_CURRENT_USER, m_section, "", REG_SZ, bytesOf("default\0"s));
+    EXPECT_TRUE(m_registry.EnumerateValues(names, count));
     EXPECT_EQ(names, std::vector<std::string>{""});
     EXPECT_EQ(count, 1);
 
     // Created in name order: our store hands values out in creation order, Wine in name order.
-    plantValue(HKEY_CURRENT_USER, section, "a much longer value name", REG_SZ, bytesOf("\0"s));
-    plantValue(HKEY_CURRENT_USER, section, "Zeta", REG_DWORD, {1, 0, 0, 0});
-    EXPECT_TRUE(registry.EnumerateValues(names, count));
+    plantValue(HKEY_CURRENT_USER, m_section, "a much longer value name", REG_SZ, bytesOf("\0"s));
+    plantValue(HKEY_CURRENT_USER, m_section, "Zeta", REG_DWORD, {1, 0, 0, 0});
+    EXPECT_TRUE(m_registry.EnumerateValues(names, count));
     EXPECT_EQ(names, (std::vector<std::string>{"", "a much longer value name", "Zeta"}));
     EXPECT_EQ(count, 3);
 }
@@ -413,32 +405,32 @@ TEST_F(CRegistryTest, enumerateValuesListsEveryNameInTheRegistrysOrder) {
 TEST_F(CRegistryTest, enumerateSectionsListsSubkeyNames) {
     std::vector<std::string> names{"stale"};
     std::int32_t count = -1;
-    EXPECT_TRUE(registry.EnumerateSections(names, count)) << "missing key";
+    EXPECT_TRUE(m_registry.EnumerateSections(names, count)) << "missing key";
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(names.empty());
 
     for (const auto* name : {"B", "A"}) {
-        registry.SectionKey(section + "\\" + name);
-        registry.CreateKey();
+        m_registry.SectionKey(m_section + "\\" + name);
+        m_registry.CreateKey();
     }
-    registry.SectionKey(section);
-    EXPECT_TRUE(registry.EnumerateSections(names, count));
+    m_registry.SectionKey(m_section);
+    EXPECT_TRUE(m_registry.EnumerateSections(names, count));
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(count, 2);
 }
 
 TEST_F(CRegistryTest, enumerateSectionsListsTheKeysBesideANameTooLongToCreate) {
     for (const auto& name : {"A"s, std::string(300, 'n'), "Z"s}) {
-        registry.SectionKey(section + "\\" + name);
+        m_registry.SectionKey(m_section + "\\" + name);
         if (name.size() > 255)
-            EXPECT_THROW(registry.CreateKey(), RegistryError);
+            EXPECT_THROW(m_registry.CreateKey(), RegistryError);
         else
-            registry.CreateKey();
+            m_registry.CreateKey();
     }
-    registry.SectionKey(section);
+    m_registry.SectionKey(m_section);
     std::vector<std::string> names;
     std::int32_t count = -1;
-    EXPECT_TRUE(registry.EnumerateSections(names, count));
+    EXPECT_TRUE(m_registry.EnumerateSections(names, count));
     EXPECT_EQ(names, (std::vector<std::string>{"A", "Z"}));
     EXPECT_EQ(count, 2);
 }
@@ -450,7 +442,7 @@ const std::string kClassesPrefix = "SOFTWARE\\Classes\\";
 class AssociationTest : public CRegistryTest {
 protected:
     void TearDown() override {
-        for (const auto& path : {"." + extension, className}) {
+        for (const auto& path : {"." + m_extension, m_className}) {
             deleteTree(HKEY_CLASSES_ROOT, path);
             deleteTree(HKEY_LOCAL_MACHINE, kClassesPrefix + path);
         }
@@ -468,29 +460,29 @@ protected:
         return std::string(classesRoot->data.begin(), classesRoot->data.end() - 1);
     }
 
-    const std::string extension = uniqueName("vt");
-    const std::string className = uniqueName("VeltranoTest.Document");
+    const std::string m_extension = uniqueName("vt");
+    const std::string m_className = uniqueName("VeltranoTest.Document");
 };
 
 TEST_F(AssociationTest, requiredArgumentsWriteExtensionClassAndOpenVerb) {
-    registry.CreateEXEAssociation(" C:\\Tools\\app.exe ", className, "Veltrano test file",
-                                  extension);
+    m_registry.CreateEXEAssociation(" C:\\Tools\\app.exe ", m_className, "Veltrano test file",
+                                    m_extension);
 
-    EXPECT_EQ(classRow("." + extension), className);
-    EXPECT_EQ(classRow(className), "Veltrano test file");
-    EXPECT_EQ(classRow(className + "\\shell\\open"), "&Open");
-    EXPECT_EQ(classRow(className + "\\shell\\open\\command"), "\"C:\\Tools\\app.exe\" \"%1\"");
+    EXPECT_EQ(classRow("." + m_extension), m_className);
+    EXPECT_EQ(classRow(m_className), "Veltrano test file");
+    EXPECT_EQ(classRow(m_className + "\\shell\\open"), "&Open");
+    EXPECT_EQ(classRow(m_className + "\\shell\\open\\command"), "\"C:\\Tools\\app.exe\" \"%1\"");
     for (const auto* absent : {"\\shell\\print", "\\shell\\add", "\\shell\\new", "\\DefaultIcon"})
-        EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, className + absent)) << absent;
-    EXPECT_EQ(registry.ClassKey(), RegistryRoot::LocalMachine);
-    EXPECT_EQ(registry.SectionKey(), className + "\\shell\\open\\command");
-    EXPECT_EQ(registry.ValueKey(), "");
-    EXPECT_EQ(registry.ValueType(), RegistryValueType::Sz);
+        EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, m_className + absent)) << absent;
+    EXPECT_EQ(m_registry.ClassKey(), RegistryRoot::LocalMachine);
+    EXPECT_EQ(m_registry.SectionKey(), m_className + "\\shell\\open\\command");
+    EXPECT_EQ(m_registry.ValueKey(), "");
+    EXPECT_EQ(m_registry.ValueType(), RegistryValueType::Sz);
 }
 
 TEST_F(AssociationTest, everyOptionWritesItsVerbAndIcon) {
-    registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension, "", true, "", true,
-                                  "Make &new", true, "", 0);
+    m_registry.CreateEXEAssociation("C:\\app.exe", m_className, "Doc", m_extension, "", true, "",
+                                    true, "Make &new", true, "", 0);
     const std::string exe = "\"C:\\app.exe\"";
 
     const std::vector<std::pair<std::string, std::string>> rows = {
@@ -498,23 +490,24 @@ TEST_F(AssociationTest, everyOptionWritesItsVerbAndIcon) {
         {"\\shell\\open\\command", exe + " \"%1\""},
         {"\\shell\\print", "&Print"},
         {"\\shell\\print\\command", exe + " /p \"%1\""},
-        {"\\shell\\add", "&Install " + extension},
+        {"\\shell\\add", "&Install " + m_extension},
         {"\\shell\\add\\command", exe + " /a \"%1\""},
         {"\\shell\\new", "Make &new"},
         {"\\shell\\new\\command", exe + " /n \"%1\""},
         {"\\DefaultIcon", exe + ",0"},
     };
     for (const auto& [path, value] : rows)
-        EXPECT_EQ(classRow(className + path), value) << path;
-    EXPECT_EQ(registry.SectionKey(), className + "\\DefaultIcon");
+        EXPECT_EQ(classRow(m_className + path), value) << path;
+    EXPECT_EQ(m_registry.SectionKey(), m_className + "\\DefaultIcon");
 }
 
 TEST_F(AssociationTest, theInstallVerbIsWrittenBeforeTheNewVerb) {
-    registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension, "", false, "", true,
-                                  "", true);
-    EXPECT_EQ(classRow(className + "\\shell\\add"), "&Install " + extension);
-    EXPECT_EQ(classRow(className + "\\shell\\new"), "&New");
-    EXPECT_EQ(registry.SectionKey(), className + "\\shell\\new\\command") << "the last row written";
+    m_registry.CreateEXEAssociation("C:\\app.exe", m_className, "Doc", m_extension, "", false, "",
+                                    true, "", true);
+    EXPECT_EQ(classRow(m_className + "\\shell\\add"), "&Install " + m_extension);
+    EXPECT_EQ(classRow(m_className + "\\shell\\new"), "&New");
+    EXPECT_EQ(m_registry.SectionKey(), m_className + "\\shell\\new\\command")
+        << "the last row written";
 }
 
 TEST_F(AssociationTest, executablePathIsQuotedAtEachEndThatLacksAQuote) {
@@ -526,58 +519,58 @@ TEST_F(AssociationTest, executablePathIsQuotedAtEachEndThatLacksAQuote) {
         {"   ", "\""},
     };
     for (const auto& [given, exe] : cases) {
-        registry.CreateEXEAssociation(given, className, "Doc", extension, "&Open", false, "", false,
-                                      "", false, "", 3);
-        EXPECT_EQ(classRow(className + "\\shell\\open\\command"), exe + " \"%1\"") << given;
-        EXPECT_EQ(classRow(className + "\\DefaultIcon"), exe + ",3") << given;
+        m_registry.CreateEXEAssociation(given, m_className, "Doc", m_extension, "&Open", false, "",
+                                        false, "", false, "", 3);
+        EXPECT_EQ(classRow(m_className + "\\shell\\open\\command"), exe + " \"%1\"") << given;
+        EXPECT_EQ(classRow(m_className + "\\DefaultIcon"), exe + ",3") << given;
     }
 }
 
 TEST_F(AssociationTest, additionalVerbsGoUnderBothRootsOfARegisteredClass) {
-    registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension);
-    registry.ClassKey(RegistryRoot::ClassesRoot);
+    m_registry.CreateEXEAssociation("C:\\app.exe", m_className, "Doc", m_extension);
+    m_registry.ClassKey(RegistryRoot::ClassesRoot);
 
-    registry.CreateAdditionalEXEAssociations(
-        className, {"edit", "&Edit", "notepad.exe %1", "view", std::int32_t(42), "viewer"});
+    m_registry.CreateAdditionalEXEAssociations(
+        m_className, {"edit", "&Edit", "notepad.exe %1", "view", std::int32_t(42), "viewer"});
 
-    EXPECT_EQ(classRow(className + "\\shell\\edit"), "&Edit");
-    EXPECT_EQ(classRow(className + "\\shell\\edit\\command"), "notepad.exe %1");
-    EXPECT_EQ(classRow(className + "\\shell\\view"), "42");
-    EXPECT_EQ(classRow(className + "\\shell\\view\\command"), "viewer");
-    EXPECT_EQ(registry.ClassKey(), RegistryRoot::LocalMachine);
-    EXPECT_EQ(registry.SectionKey(), className + "\\shell\\view\\command");
+    EXPECT_EQ(classRow(m_className + "\\shell\\edit"), "&Edit");
+    EXPECT_EQ(classRow(m_className + "\\shell\\edit\\command"), "notepad.exe %1");
+    EXPECT_EQ(classRow(m_className + "\\shell\\view"), "42");
+    EXPECT_EQ(classRow(m_className + "\\shell\\view\\command"), "viewer");
+    EXPECT_EQ(m_registry.ClassKey(), RegistryRoot::LocalMachine);
+    EXPECT_EQ(m_registry.SectionKey(), m_className + "\\shell\\view\\command");
 }
 
 TEST_F(AssociationTest, additionalVerbsCheckTheirArgumentsBeforeWriting) {
     expectError(
         [&] {
-            registry.CreateAdditionalEXEAssociations(className, {"edit", "&Edit"});
+            m_registry.CreateAdditionalEXEAssociations(m_className, {"edit", "&Edit"});
         },
         -2147194452, kSource,
         "Invalid parameter list passed to CreateAdditionalEXEAssociations - expected "
         "Name/Text/Command");
-    registry.ClassKey(RegistryRoot::ClassesRoot);
+    m_registry.ClassKey(RegistryRoot::ClassesRoot);
     expectError(
         [&] {
-            registry.CreateAdditionalEXEAssociations(className, {"edit", "&Edit", "x"});
+            m_registry.CreateAdditionalEXEAssociations(m_className, {"edit", "&Edit", "x"});
         },
         -2147194451, kSource,
         "Error - attempt to create additional associations before class defined.");
-    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, className));
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, m_className));
 
-    registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension);
+    m_registry.CreateEXEAssociation("C:\\app.exe", m_className, "Doc", m_extension);
     SCOPED_TRACE("the class is looked for under the current root, here LocalMachine");
     expectError(
         [&] {
-            registry.CreateAdditionalEXEAssociations(className, {"edit", "&Edit", "x"});
+            m_registry.CreateAdditionalEXEAssociations(m_className, {"edit", "&Edit", "x"});
         },
         -2147194451, kSource,
         "Error - attempt to create additional associations before class defined.");
 
-    registry.ClassKey(RegistryRoot::ClassesRoot);
-    EXPECT_NO_THROW(registry.CreateAdditionalEXEAssociations(className, {}));
-    EXPECT_EQ(registry.SectionKey(), className);
-    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, className + "\\shell\\edit"));
+    m_registry.ClassKey(RegistryRoot::ClassesRoot);
+    EXPECT_NO_THROW(m_registry.CreateAdditionalEXEAssociations(m_className, {}));
+    EXPECT_EQ(m_registry.SectionKey(), m_className);
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, m_className + "\\shell\\edit"));
 }
 
 #ifndef _WIN32
@@ -585,23 +578,49 @@ TEST_F(AssociationTest, additionalVerbsCheckTheirArgumentsBeforeWriting) {
 
 // Wine's ANSI functions add a missing terminator themselves.
 TEST_F(CRegistryTest, textWithoutTerminatorLosesItsLastCharacter) {
-    plantValue(HKEY_CURRENT_USER, section, "Setting", REG_SZ, bytesOf("abc"));
-    EXPECT_EQ(registry.Value(), TaggedValue("ab"));
+    plantValue(HKEY_CURRENT_USER, m_section, "Setting", REG_SZ, bytesOf("abc"));
+    EXPECT_EQ(m_registry.Value(), TaggedValue("ab"));
 }
 
 // Wine refuses key names near the 255 characters that Windows allows.
 TEST_F(CRegistryTest, enumerateSectionsEndsAtANameThatFillsTheWholeBuffer) {
     const std::string longest(254, 'y');
     for (const auto& name : {"A"s, longest, std::string(255, 'z'), "~after"s}) {
-        registry.SectionKey(section + "\\" + name);
-        registry.CreateKey();
+        m_registry.SectionKey(m_section + "\\" + name);
+        m_registry.CreateKey();
     }
-    registry.SectionKey(section);
+    m_registry.SectionKey(m_section);
     std::vector<std::string> names;
     std::int32_t count = -1;
-    EXPECT_TRUE(registry.EnumerateSections(names, count));
+    EXPECT_TRUE(m_registry.EnumerateSections(names, count));
     EXPECT_EQ(names, (std::vector<std::string>{"A", longest}));
     EXPECT_EQ(count, 2);
+}
+
+// The extension key as deep as the store allows, so that its copy under
+// HKEY_LOCAL_MACHINE\SOFTWARE\Classes, two levels deeper, cannot be created. The test has a store
+// of its own, left with the deep key instead of deleting it level by level.
+TEST(AssociationEndState, aRowWhoseSecondCopyFailsLeavesTheAddressAtThatCopy) {
+    const std::string savedConfig = std::getenv("XDG_CONFIG_HOME");
+    setEnvironment("XDG_CONFIG_HOME", savedConfig + "/deep-association");
+    std::string extension = "vt";
+    for (int level = 1; level < 511; ++level)
+        extension += "\\d";
+    const std::string machinePath = kClassesPrefix + "." + extension;
+    const std::string className = "VeltranoTest.Document";
+    cRegistry registry;
+
+    expectError([&] { registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension); },
+                26001, kSource,
+                "Failed to set registry value Key: '-2147483646',Section: '" + machinePath +
+                    "',Key: '' to value: '" + className + "'");
+    EXPECT_EQ(registry.ClassKey(), RegistryRoot::LocalMachine);
+    EXPECT_EQ(registry.SectionKey(), machinePath);
+    EXPECT_EQ(registry.ValueKey(), "");
+    EXPECT_EQ(storedValue(HKEY_CLASSES_ROOT, "." + extension, ""), textValue(REG_SZ, className))
+        << "the first copy stays written";
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, className)) << "nothing after the failed write";
+    setEnvironment("XDG_CONFIG_HOME", savedConfig);
 }
 
 // ---- The error source after the program's file is replaced ------------------------------------
@@ -642,66 +661,67 @@ class ReadOnlyStoreTest : public AssociationTest {
 protected:
     void SetUp() override {
         AssociationTest::SetUp();
-        plantValue(HKEY_CURRENT_USER, section, "Setting", REG_SZ, bytesOf("kept\0"s));
-        registry.CreateEXEAssociation("C:\\app.exe", className, "Doc", extension);
+        plantValue(HKEY_CURRENT_USER, m_section, "Setting", REG_SZ, bytesOf("kept\0"s));
+        m_registry.CreateEXEAssociation("C:\\app.exe", m_className, "Doc", m_extension);
         CRegistryTest::SetUp();
-        std::filesystem::permissions(storeFile,
+        std::filesystem::permissions(m_storeFile,
                                      std::filesystem::perms::owner_write |
                                          std::filesystem::perms::group_write |
                                          std::filesystem::perms::others_write,
                                      std::filesystem::perm_options::remove);
     }
     void TearDown() override {
-        std::filesystem::permissions(storeFile, std::filesystem::perms::owner_write,
+        std::filesystem::permissions(m_storeFile, std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
         AssociationTest::TearDown();
     }
 
-    const std::filesystem::path storeFile = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) /
-                                            "veltrano-helper" / "registry.sqlite3";
+    const std::filesystem::path m_storeFile =
+        std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "veltrano-helper" /
+        "registry.sqlite3";
 };
 
 TEST_F(ReadOnlyStoreTest, refusedWritesAndDeletionsAreReportedAndReadsStillWork) {
-    registry.ValueType(RegistryValueType::Sz);
-    expectError([&] { registry.Value("new"); }, -2147194455, kSource,
-                "Failed to set registry value Key: '" + kCurrentUser + "',Section: '" + section +
+    m_registry.ValueType(RegistryValueType::Sz);
+    expectError([&] { m_registry.Value("new"); }, -2147194455, kSource,
+                "Failed to set registry value Key: '" + kCurrentUser + "',Section: '" + m_section +
                     "',Key: 'Setting' to value: 'new'");
-    EXPECT_EQ(registry.Value(), TaggedValue("kept"));
-    expectError([&] { registry.DeleteValue(); }, 26001, kSource,
-                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + section +
+    EXPECT_EQ(m_registry.Value(), TaggedValue("kept"));
+    expectError([&] { m_registry.DeleteValue(); }, 26001, kSource,
+                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + m_section +
                     "',Key: 'Setting");
-    expectError([&] { registry.DeleteKey(); }, 26001, kSource,
-                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + section);
+    expectError([&] { m_registry.DeleteKey(); }, 26001, kSource,
+                "Failed to delete registry Key: '" + kCurrentUser + "',Section: '" + m_section);
     try {
-        registry.Value("new");
+        m_registry.Value("new");
     } catch (const RegistryError& error) {
         EXPECT_EQ(error.win32Error(), ERROR_ACCESS_DENIED) << "the registry's own code is kept";
     }
 
-    registry.SectionKey(section + "\\New");
-    expectError([&] { registry.Value("new"); }, 26001, kSource,
-                "Failed to set registry value Key: '" + kCurrentUser + "',Section: '" + section +
+    m_registry.SectionKey(m_section + "\\New");
+    expectError([&] { m_registry.Value("new"); }, 26001, kSource,
+                "Failed to set registry value Key: '" + kCurrentUser + "',Section: '" + m_section +
                     "\\New',Key: 'Setting' to value: 'new'");
-    expectError([&] { registry.CreateKey(); }, 26001, kSource,
-                "Failed to create registry Key: '" + section + "\\New");
-    EXPECT_FALSE(registry.KeyExists());
+    expectError([&] { m_registry.CreateKey(); }, 26001, kSource,
+                "Failed to create registry Key: '" + m_section + "\\New");
+    EXPECT_FALSE(m_registry.KeyExists());
 }
 
 TEST_F(ReadOnlyStoreTest, associationStopsAtItsFirstFailedWriteButAdditionalVerbsGoOn) {
     expectError(
-        [&] { registry.CreateEXEAssociation("C:\\other.exe", className, "New", extension); },
+        [&] { m_registry.CreateEXEAssociation("C:\\other.exe", m_className, "New", m_extension); },
         -2147194455, kSource,
-        "Failed to set registry value Key: '-2147483648',Section: '." + extension +
-            "',Key: '' to value: '" + className + "'");
-    EXPECT_EQ(registry.ClassKey(), RegistryRoot::ClassesRoot);
-    EXPECT_EQ(registry.SectionKey(), "." + extension);
-    EXPECT_EQ(classRow(className), "Doc");
+        "Failed to set registry value Key: '-2147483648',Section: '." + m_extension +
+            "',Key: '' to value: '" + m_className + "'");
+    EXPECT_EQ(m_registry.ClassKey(), RegistryRoot::ClassesRoot);
+    EXPECT_EQ(m_registry.SectionKey(), "." + m_extension);
+    EXPECT_EQ(classRow(m_className), "Doc");
 
-    registry.ClassKey(RegistryRoot::ClassesRoot);
-    EXPECT_NO_THROW(registry.CreateAdditionalEXEAssociations(
-        className, {"edit", "&Edit", "edit.exe", "view", "&View", "view.exe"}));
-    EXPECT_EQ(registry.SectionKey(), className + "\\shell\\view\\command");
-    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, className + "\\shell\\edit"));
+    m_registry.ClassKey(RegistryRoot::ClassesRoot);
+    EXPECT_NO_THROW(m_registry.CreateAdditionalEXEAssociations(
+        m_className, {"edit", "&Edit", "edit.exe", "view", "&View", "view.exe"}));
+    EXPECT_EQ(m_registry.SectionKey(), m_className + "\\shell\\view\\command");
+    EXPECT_FALSE(keyExists(HKEY_CLASSES_ROOT, m_className + "\\shell\\edit"));
 }
 #endif
 
