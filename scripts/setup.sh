@@ -18,7 +18,7 @@ test_packages=(
     # fuzzing (libFuzzer)
     clang libclang-rt-14-dev
     # tests and benchmarks
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libgtest-dev libgmock-dev googletest
     dbus dbus-bin gnome-keyring libsecret-tools fonts-liberation curl time
     # the Windows build of the settings code and its test run under Wine
     g++-mingw-w64-x86-64-posix wine wine64
