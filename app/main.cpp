@@ -1,14 +1,13 @@
 #include "app/commandline.h"
 #include "app/coredumps.h"
-#include "app/form1.h"
 #include "app/identity.h"
 #include "app/interruption.h"
+#include "app/openwindow.h"
 #include "app/scriptedcommands.h"
+#include "app/servicebase.h"
 #include "app/settingslog.h"
-#include "app/userprompts.h"
-#include "settings/credentialjobs.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace {
 
@@ -45,11 +44,5 @@ int main(int argc, char** argv) {
     }
 
     logSettingsStore();
-    QApplication application(argc, argv);
-    const CredentialJobsAtExit credentialJobs;
-    DialogPrompts prompts;
-    Form1 window(prompts);
-    prompts.setWindow(&window);
-    window.show();
-    return application.exec();
+    return openWindow(argc, argv);
 }
