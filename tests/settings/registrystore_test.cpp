@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -681,21 +682,21 @@ bool sameFile(const fs::path& one, const fs::path& other) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// Whether the process keeps the file open: seen twice, so not just a glance at it.
-bool keepsOpen(pid_t process, const fs::path& file) {
-    const fs::path descriptors = "/proc/" + std::to_string(process) + "/fd";
-    const auto hasOpen = [&] {
-        std::error_code ignored;
-        for (const fs::directory_entry& entry : fs::directory_iterator(descriptors, ignored)) {
-            if (sameFile(entry.path(), file))
-                return true;
-        }
+// Whether the process is seen in a nap, as the store's wait for another process's lock takes
+// them, while it has the file open. An open alone may be the glance the store takes at the file
+// before SQLite opens it.
+bool waitsWithOpen(pid_t process, const fs::path& file) {
+    const fs::path proc = "/proc/" + std::to_string(process);
+    long call = -1;
+    std::ifstream(proc / "syscall") >> call;
+    if (call != SYS_nanosleep && call != SYS_clock_nanosleep)
         return false;
-    };
-    if (!hasOpen())
-        return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return hasOpen();
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(proc / "fd", ignored)) {
+        if (sameFile(entry.path(), file))
+            return true;
+    }
+    return false;
 }
 
 TEST_F(StoreFileTest, aDamagedStoreAlreadySetAsideByAnotherProcessLeavesTheFreshOneAlone) {
@@ -710,7 +711,7 @@ TEST_F(StoreFileTest, aDamagedStoreAlreadySetAsideByAnotherProcessLeavesTheFresh
         const SettingsAction patient(std::chrono::seconds(60));
         return writeText("late", "lost") == ERROR_BADDB;
     });
-    while (writer.running() && !keepsOpen(writer.pid(), store()))
+    while (writer.running() && !waitsWithOpen(writer.pid(), store()))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Meanwhile another process has met the damage too, set the store aside and started anew.
     fs::rename(store(), damaged);

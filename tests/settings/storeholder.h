@@ -80,6 +80,9 @@ private:
         const int ready = poll(&waitForRelease, 1,
                                static_cast<int>(std::chrono::milliseconds(kHoldAtMost).count()));
         const int outcome = ready > 0 ? kReleasedOnRequest : kReleasedByItself;
+        // A program waiting for the store looks at it between its naps; the commit waits for
+        // such a glance to end, as the program's own commits do.
+        sqlite3_busy_timeout(db, static_cast<int>(std::chrono::milliseconds(kHoldAtMost).count()));
         return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK &&
                        sqlite3_close(db) == SQLITE_OK
                    ? outcome
