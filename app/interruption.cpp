@@ -51,6 +51,7 @@ Interruption::~Interruption() {
     delete m_notifier;
     close(wakeUpPipe[0]);
     close(wakeUpPipe[1]);
+    wakeUpPipe[0] = wakeUpPipe[1] = -1;
 }
 
 int Interruption::signal() const {
@@ -64,6 +65,21 @@ void Interruption::stopWaiting() {
     abortPendingRequest();
     // Ends the loop of a wait for the keyring too, and makes every later loop return at once.
     QCoreApplication::exit(128 + caughtSignal);
+}
+
+EndAtOnceOnInterrupt::EndAtOnceOnInterrupt()
+    : m_watched(wakeUpPipe[0] != -1) {
+    if (!m_watched)
+        return;
+    handleSignals(SIG_DFL);
+    // One that came just before would otherwise wait for an event loop that the wait never runs.
+    if (caughtSignal != 0)
+        endBySignal(caughtSignal);
+}
+
+EndAtOnceOnInterrupt::~EndAtOnceOnInterrupt() {
+    if (m_watched)
+        handleSignals(noteSignal);
 }
 
 void endBySignal(int signal) {

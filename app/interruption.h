@@ -23,5 +23,19 @@ private:
     QSocketNotifier* m_notifier = nullptr;
 };
 
+// While it lives, Ctrl+C and SIGTERM end the process at once, as they do without an Interruption,
+// and one that came before ends it now: for a wait outside the event loop that has nothing to clean
+// up, such as reading the password from the standard input, which a signal does not end.
+class EndAtOnceOnInterrupt {
+public:
+    EndAtOnceOnInterrupt();
+    ~EndAtOnceOnInterrupt();
+    EndAtOnceOnInterrupt(const EndAtOnceOnInterrupt&) = delete;
+    EndAtOnceOnInterrupt& operator=(const EndAtOnceOnInterrupt&) = delete;
+
+private:
+    const bool m_watched;
+};
+
 // Restores the signal's default action and raises it.
 [[noreturn]] void endBySignal(int signal);

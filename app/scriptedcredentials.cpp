@@ -1,10 +1,10 @@
 #include "app/scriptedcredentials.h"
 
+#include "app/interruption.h"
 #include "service/replylines.h"
 #include "settings/credentialstore.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -16,23 +16,25 @@ QByteArray trimmed(const QString& text) {
     return VeltranoService::trimSpaces(text.toUtf8()).toByteArray();
 }
 
-// One line without its line end (LF or CR LF); nothing when not even an empty line could be read.
-// The buffer that held the password is cleared before it is freed.
+// Longer than any password; a line is read no further, so an endless input takes no more memory.
+constexpr qsizetype kLongestPassword = 65536;
+
+// One line without its line end (LF or CR LF), of at most kLongestPassword bytes and its CR: a
+// longer one comes back longer than that and unfinished. Nothing when not even an empty line could
+// be read. The buffer that held the password is cleared before it is freed.
 std::optional<QByteArray> readLine(std::FILE* input) {
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
-    const ssize_t length = getline(&buffer, &capacity, input);
+    QByteArray buffer(kLongestPassword + 2, '\0');
+    qsizetype length = 0;
+    int byte = EOF;
+    while (length < buffer.size() && (byte = std::getc(input)) != EOF && byte != '\n')
+        buffer[length++] = char(byte);
     std::optional<QByteArray> line;
-    if (length >= 0) {
-        line = QByteArray(buffer, length);
-        if (line->endsWith('\n'))
-            line->chop(1);
-        if (line->endsWith('\r'))
+    if (!std::ferror(input) && (length > 0 || byte == '\n')) {
+        line = buffer.first(length);
+        if (byte == '\n' && line->endsWith('\r'))
             line->chop(1);
     }
-    if (buffer)
-        explicit_bzero(buffer, capacity);
-    std::free(buffer);
+    explicit_bzero(buffer.data(), std::size_t(buffer.size()));
     return line;
 }
 
@@ -73,9 +75,19 @@ std::optional<ScriptedCredentials> CredentialsReader::read() {
 }
 
 std::optional<QByteArray> CredentialsReader::passwordFromStandardInput() {
-    const std::optional<QByteArray> line = readLine(stdin);
+    std::optional<QByteArray> line;
+    {
+        const EndAtOnceOnInterrupt whileWaitingForTheLine;
+        line = readLine(stdin);
+    }
     if (!line) {
         refuse(QStringLiteral("No password could be read from the standard input."), true);
+        return std::nullopt;
+    }
+    if (line->size() > kLongestPassword) {
+        refuse(QStringLiteral("The password on the standard input is longer than %1 bytes.")
+                   .arg(kLongestPassword),
+               true);
         return std::nullopt;
     }
     QByteArray password = VeltranoService::trimSpaces(*line).toByteArray();

@@ -4,12 +4,16 @@
 #include "tests/cli/scriptedfixture.h"
 #include "tests/support/stoppedkeyring.h"
 
+#include <sys/resource.h>
+
 namespace {
 
 using CredentialsTest = ScriptedTest;
 
 const QByteArray kNoUserName = credentialsMessage("No user name is remembered.");
 const QByteArray kNoPassword = credentialsMessage("No password is remembered for this user name.");
+constexpr qsizetype kLongestPassword = 65536;
+const QByteArray kTooLong = "The password on the standard input is longer than 65536 bytes.";
 
 std::string setting(const char* key) {
     return GetUserSetting("OstradaInt2", "Veltrano", key);
@@ -120,6 +124,8 @@ TEST_F(CredentialsTest, anUnusablePasswordInputIsAUsageErrorAndSendsNothing) {
         {"noInput", "", "No password could be read from the standard input."},
         {"emptyLine", "\n", "The password on the standard input is empty."},
         {"blanks", "   \r\n", "The password on the standard input is empty."},
+        {"tooLong", QByteArray(kLongestPassword + 1, 'x'), kTooLong},
+        {"tooLongBeforeItsLineEnd", QByteArray(kLongestPassword, 'x') + "\rx\n", kTooLong},
     };
     service().answer(kListMailingsPath, "00\r\n0\r\n");
     for (const auto& c : cases) {
@@ -142,6 +148,23 @@ TEST_F(CredentialsTest, aFolderAsPasswordInputIsUnreadable) {
     const Finished finished = finish(program);
     EXPECT_EQ(finished.status, 2);
     EXPECT_TRUE(finished.error.contains("No password could be read from the standard input."));
+    EXPECT_TRUE(service().requests().isEmpty());
+}
+
+TEST_F(CredentialsTest, anEndlessPasswordInputIsRefusedWithoutReadingItAll) {
+    QProcess program;
+    program.setStandardInputFile(QStringLiteral("/dev/zero"));
+    // Reading it all would end in a failed allocation rather than in the machine's memory.
+    program.setChildProcessModifier([] {
+        const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELTRANO_TEST_COPY),
+                  {"list", "--user", "bob", "--password-stdin"});
+    const Finished finished = finish(program);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_TRUE(finished.error.contains(kTooLong)) << finished.error.toStdString();
     EXPECT_TRUE(service().requests().isEmpty());
 }
 

@@ -57,6 +57,42 @@ TEST_F(SessionTest, ctrlCEndsTheWaitingRequestByTheSignalAndWritesNothing) {
     EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "no file, whole or partial";
 }
 
+QByteArray procFile(qint64 pid, const char* name) {
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Whether the program's main thread waits in a read of its standard input.
+bool readsStandardInput(QProcess& program) {
+    return procFile(program.processId(), "syscall").startsWith("0 0x0 ");
+}
+
+TEST_F(SessionTest, ctrlCOrSigtermWhileThePasswordIsAwaitedEndsTheCommand) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        // The standard input stays open, with no line on it, as a terminal nobody types into.
+        program.start(QStringLiteral(VELTRANO_TEST_COPY),
+                      {"list", "--user", "demo", "--password-stdin"});
+        ASSERT_TRUE(program.waitForStarted(60000));
+        while (!readsStandardInput(program)) {
+            ASSERT_EQ(program.state(), QProcess::Running);
+            QThread::msleep(5);
+        }
+        ::kill(pid_t(program.processId()), signal);
+        if (!program.waitForFinished(30000)) {
+            program.kill();
+            program.waitForFinished();
+            FAIL() << "the signal did not end the command";
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(program.exitCode(), signal);
+        EXPECT_EQ(program.readAllStandardError(), "");
+    }
+    EXPECT_TRUE(service().requests().isEmpty());
+}
+
 // A pseudo-terminal for the standard error of a program, read as a person would see it.
 class Terminal {
 public:
@@ -140,11 +176,6 @@ bool holdsPassword(const QByteArray& bytes) {
 
 QStringList filesHoldingPassword(const QString& folder) {
     return filesHolding(folder, holdsPassword);
-}
-
-QByteArray procFile(qint64 pid, const char* name) {
-    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 TEST_F(SessionTest, thePasswordIsInNoArgumentEnvironmentOutputOrFile) {
