@@ -213,6 +213,12 @@ void TestServer::listen(quint16 port) {
         m_impl->handle(request, response);
     };
     m_impl->server.Post(".*", handler).Get(".*", handler).Put(".*", handler).Delete(".*", handler);
+    // Not cpp-httplib's SO_REUSEPORT: with it a second server on a fixed port, another checkout's
+    // test, shares the port silently and answers half of the requests.
+    m_impl->server.set_socket_options([](socket_t socket) {
+        const int reuse = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    });
     if (port == 0)
         m_impl->port = m_impl->server.bind_to_any_port("127.0.0.1");
     else if (m_impl->server.bind_to_port("127.0.0.1", port))
