@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
+
+#include <future>
 
 // A borderless container that paints the panel colour and, over it, the background picture at its
 // natural size from the top-left corner, cut off at the panel's edges.
@@ -14,7 +16,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    const QPixmap& backgroundPicture();
+    const QImage& backgroundPicture();
 
-    QPixmap m_background;
+    std::shared_future<QImage> m_firstBackground;
+    QImage m_background;
 };

@@ -24,13 +24,17 @@ QString resourcePath(const QString& name) {
 } // namespace
 
 QPixmap render(const QString& name, QSize size, qreal devicePixelRatio) {
-    QPixmap pixmap(size * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
+    return QPixmap::fromImage(renderImage(name, size, devicePixelRatio));
+}
+
+QImage renderImage(const QString& name, QSize size, qreal devicePixelRatio) {
+    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
     QSvgRenderer renderer(resourcePath(name));
-    QPainter painter(&pixmap);
+    QPainter painter(&image);
     renderer.render(&painter, QRectF(QPointF(0, 0), size));
-    return pixmap;
+    return image;
 }
 
 QIcon windowIcon() {

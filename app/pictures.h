@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -11,6 +12,8 @@ namespace pictures {
 
 // `name` is a file of the picture resources, e.g. "login.svg"; `size` is in logical pixels.
 QPixmap render(const QString& name, QSize size, qreal devicePixelRatio);
+// The same as an image, which unlike a pixmap may be drawn on any thread.
+QImage renderImage(const QString& name, QSize size, qreal devicePixelRatio);
 
 QIcon windowIcon();
 
