@@ -154,11 +154,14 @@ TEST_F(CredentialsTest, aFolderAsPasswordInputIsUnreadable) {
 TEST_F(CredentialsTest, anEndlessPasswordInputIsRefusedWithoutReadingItAll) {
     QProcess program;
     program.setStandardInputFile(QStringLiteral("/dev/zero"));
+#ifndef __SANITIZE_ADDRESS__
     // Reading it all would end in a failed allocation rather than in the machine's memory.
+    // AddressSanitizer's shadow memory cannot be mapped under such a limit.
     program.setChildProcessModifier([] {
         const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
         setrlimit(RLIMIT_AS, &limit);
     });
+#endif
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VELTRANO_TEST_COPY),
                   {"list", "--user", "bob", "--password-stdin"});
