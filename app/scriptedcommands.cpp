@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -111,12 +112,13 @@ std::optional<int> Command::list(const ScriptedCredentials& credentials) {
 }
 
 std::optional<int> Command::exportRecipients(const ScriptedCredentials& credentials) {
-    const std::optional<QByteArray> reply = post(
+    std::optional<QByteArray> reply = post(
         mailingRecipientsUrl(m_base), mailingRecipientsBody(credentials.user, credentials.password,
                                                             m_command.mailingCode, m_command.list));
     if (!reply)
         return std::nullopt;
-    const QByteArray exportText = recipientExportText(*reply);
+    // As the window's Download: made in the reply's own buffer, which a failure leaves as it was.
+    const QByteArray exportText = recipientExportText(std::move(*reply));
     if (exportText.isEmpty())
         return serviceFailure(*reply);
     if (const QString failure = saveExportFile(m_command.output, exportFileBody(exportText));
