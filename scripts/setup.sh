@@ -10,6 +10,8 @@ run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     qtkeychain-qt6-dev libsqlite3-dev
+    # the manual page
+    scdoc
     # the demo service
     libcpp-httplib-dev
 )
@@ -22,8 +24,9 @@ test_packages=(
     dbus dbus-bin gnome-keyring libsecret-tools fonts-liberation curl time
     # the Windows build of the settings code and its test run under Wine
     g++-mingw-w64-x86-64-posix wine wine64
-    # the install and package test: CPack's shlibdeps (dpkg-dev, file) and the validators
-    dpkg-dev file desktop-file-utils appstream
+    # the install and package test: the Debian build (debhelper), its checks (lintian,
+    # hardening-check from devscripts), the manual page reader and the validators
+    dpkg-dev debhelper lintian devscripts man-db file desktop-file-utils appstream
     # scripts/export-icons.sh
     librsvg2-bin
 )

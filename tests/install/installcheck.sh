@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# installcheck.sh BUILD_DIR VERSION
+# installcheck.sh BUILD_DIR VERSION SOURCE_DIR
 #
-# Installs the build into a staging folder and builds the Debian package from it, then checks what
-# a user gets: exactly the expected files, a valid desktop entry and AppStream data that name each
-# other and the icon, the icon at every size, a program that answers --version without a display,
-# and a package that depends on the libraries it links and recommends a credential store and the
-# Wayland plugin. Prints the installed files. Any failed step fails the test.
+# Installs the build into a staging folder and checks what a user gets: exactly the expected
+# files, a valid desktop entry and AppStream data that name each other and the icon, the icon at
+# every size, a manual page that man reads without a warning, and a program that answers
+# --version without a display. Then builds the Debian package the Debian way from SOURCE_DIR
+# (scripts/build-package.sh) and checks it: lintian finds no error and no warning, every program in
+# it is hardened, it depends on the libraries it links and recommends a credential store and the
+# Wayland plugin, it holds the installed files and Debian's own documents, and the smoke test of
+# debian/tests passes on its files. The version of project(), the AppStream data and
+# debian/changelog must agree. Prints the installed files and the package's lintian notes. Any
+# failed step fails the test.
 set -euo pipefail
 build=$1
 version=$2
+source_dir=$3
 id=com.veltrano.Helper
 
 work=$(mktemp -d)
@@ -43,6 +49,7 @@ expected=$({
     echo "usr/share/applications/$id.desktop"
     echo "usr/share/metainfo/$id.metainfo.xml"
     echo "$icons/scalable/apps/$id.svg"
+    echo usr/share/man/man1/veltrano-helper.1
     for size in 16 24 32 48 64 128 256; do echo "$icons/${size}x$size/apps/$id.png"; done
 } | sort)
 [ "$installed" = "$expected" ] ||
@@ -67,12 +74,25 @@ answer=$(without_display "$stage/usr/bin/veltrano-helper" --version) ||
     fail "the installed program does not answer --version"
 [ "$answer" = "Veltrano Helper $version" ] || fail "--version answers \"$answer\""
 
-step "cpack" cpack --config "$build/CPackConfig.cmake" -B "$work/package"
-package=$(find "$work/package" -maxdepth 1 -name '*.deb')
-[ -n "$package" ] || fail "cpack made no .deb"
+man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$stage/usr/share/man/man1/veltrano-helper.1" 2>&1 >/dev/null)
+[ -z "$man_warnings" ] || fail "man warns about the manual page: $man_warnings"
+changelog_version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
+[ "$changelog_version" = "$version" ] ||
+    fail "debian/changelog is at $changelog_version, project() at $version"
+
+step "scripts/build-package.sh" bash "$source_dir/scripts/build-package.sh" "$work/package"
+package=$(find "$work/package" -maxdepth 1 -name "veltrano-helper_${version}_*.deb")
+[ -n "$package" ] || fail "dpkg-buildpackage made no veltrano-helper_${version}_*.deb"
 echo "Package $(basename "$package"):"
 dpkg-deb --field "$package" Package Version Depends Recommends | sed 's|^|  |'
-[ "$(dpkg-deb --field "$package" Version)" = "$version" ] || fail "the package version is not $version"
+lintian --fail-on error,warning --display-info --display-experimental --pedantic "$package" \
+    >"$work/lintian.log" 2>&1 || {
+    cat "$work/lintian.log" >&2
+    fail "lintian found errors or warnings"
+}
+echo "lintian notes:"
+sed 's|^|  |' "$work/lintian.log"
+
 depends=$(dpkg-deb --field "$package" Depends)
 for library in libqt6widgets6 libqt6network6 libqt6svg6 libqt6keychain1 libsqlite3-0; do
     grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library"
@@ -82,6 +102,21 @@ for recommended in gnome-keyring qt6-wayland; do
     grep -q "\b$recommended\b" <<<"$recommends" || fail "the package does not recommend $recommended"
 done
 packaged=$(dpkg-deb --fsys-tarfile "$package" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)
-[ "$packaged" = "$installed" ] ||
-    fail "the package holds other files than the install: $(diff <(echo "$installed") <(echo "$packaged"))"
+expected_packaged=$({
+    sed 's|^usr/share/man/.*|&.gz|' <<<"$installed"
+    echo usr/share/doc/veltrano-helper/changelog.gz
+    echo usr/share/doc/veltrano-helper/copyright
+} | sort)
+[ "$packaged" = "$expected_packaged" ] ||
+    fail "the package holds other files than expected: $(diff <(echo "$expected_packaged") <(echo "$packaged"))"
+
+root="$work/root"
+dpkg-deb -x "$package" "$root"
+while IFS= read -r program; do
+    # The fortify line cannot tell a build without the flag from code whose every fortifiable call
+    # the compiler proved safe or could not size, which is this program (see the README).
+    step "hardening-check ${program#"$root"}" hardening-check --nocfprotection --nofortify "$program"
+done < <(find "$root" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' sh {} \; -print)
+step "debian/tests/smoke on the package's files" \
+    env PATH="$root/usr/bin:$PATH" sh "$source_dir/debian/tests/smoke"
 echo "install and package: all checks passed"
