@@ -6,6 +6,7 @@
 #include "tests/support/faultservers.h"
 #include "tests/support/testserver.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -64,6 +65,41 @@ TEST_F(TransportLogTest, aFailureIsLoggedWithItsCauseAndWithoutWhatWasSentOrRece
         }
         EXPECT_TRUE(warned(log.lines, "veltrano.transport", failure.cause))
             << "no veltrano.transport warning with \"" << failure.cause << "\"";
+    }
+}
+
+// A request ended before its reply, by the time-out, the watchdog or a cancel (Escape, Ctrl+C or a
+// deadline), says how much of the reply had arrived and after how long: a service that sends a
+// byte now and then is told apart from one that sends nothing.
+struct EndedRequest {
+    const char* name;
+    int timeout;
+    bool cancelled;
+    const char* said;
+};
+
+const EndedRequest kEndedRequests[] = {
+    {"transfer time-out", 1, false, "failed after 1004 bytes of the reply in 1."},
+    {"watchdog", 0, false, "given up after 1004 bytes of the reply in 2."},
+    {"cancel", kTimeout, true, "cancelled after 1004 bytes of the reply in 0."},
+};
+
+TEST_F(TransportLogTest, aRequestEndedBeforeItsReplySaysWhatArrivedAndWhen) {
+    // 1004 of 2000 announced bytes, and then nothing while the connection stays open.
+    server.trickle("/api/listmailings.php",
+                   {"00\r\n" + QByteArray(1000, 'x'), 1, {}, true, 2000, false});
+    for (const EndedRequest& ended : kEndedRequests) {
+        SCOPED_TRACE(ended.name);
+        QTimer escape;
+        escape.setSingleShot(true);
+        QObject::connect(&escape, &QTimer::timeout, [] { abortPendingRequest(); });
+        if (ended.cancelled)
+            escape.start(500);
+        CapturedLog log;
+        PostRequest(server.url("api/listmailings.php"), kRequestBody, ended.timeout, false);
+
+        EXPECT_TRUE(warned(log.lines, "veltrano.transport", ended.said))
+            << "no veltrano.transport warning with \"" << ended.said << "\"";
     }
 }
 
