@@ -26,17 +26,22 @@ struct Flood {
 // Waits for a request to the server that ends by a cancel, or by the time-out of 1 s; the
 // milliseconds from that end to PostRequest's return.
 qint64 lateness(FloodServer& server, bool cancel, qint64& longestPause) {
+    QElapsedTimer timer;
+    qint64 endedAt = 1000;
     QTimer escape;
     escape.setSingleShot(true);
-    QObject::connect(&escape, &QTimer::timeout, [] { abortPendingRequest(); });
+    escape.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        endedAt = timer.elapsed();
+        abortPendingRequest();
+    });
     if (cancel)
         escape.start(kCancelAfterMs);
     const PauseMeter pauses;
-    QElapsedTimer timer;
     timer.start();
     PostRequest(server.url("api/listmailings.php"), "l=a&p=b", cancel ? 30 : 1, true);
     longestPause = std::max(longestPause, pauses.longestPauseMs());
-    return timer.elapsed() - (cancel ? kCancelAfterMs : 1000);
+    return timer.elapsed() - endedAt;
 }
 
 } // namespace
