@@ -60,9 +60,11 @@ std::optional<qint64> announcedBodySize(const QNetworkReply& reply) {
     return agreed;
 }
 
-// HTTP/1.1 makes a response whose lengths disagree, or are no number, a failed one.
+// HTTP/1.1 makes a response whose lengths disagree, or are no number, a failed one; one with a
+// length besides a transfer coding is to be handled as an error too.
 bool lengthIsBad(const QNetworkReply& reply) {
-    return reply.hasRawHeader("Content-Length") && !announcedBodySize(reply);
+    return reply.hasRawHeader("Content-Length") &&
+           (!announcedBodySize(reply) || reply.hasRawHeader("Transfer-Encoding"));
 }
 
 // How much of the body Qt may hold for us before it stops reading from the connection.

@@ -253,7 +253,7 @@ void PrintTo(const LengthCase& c, std::ostream* out) {
 class AnnouncedLengthTest : public ::testing::TestWithParam<LengthCase> {};
 
 // The body is 15 bytes long, and the connection closes after it.
-TEST_P(AnnouncedLengthTest, countsOnlyWhenItIsOneNumber) {
+TEST_P(AnnouncedLengthTest, countsOnlyAsOneNumberWithoutATransferCoding) {
     FixedReplyServer server("HTTP/1.1 200 OK\r\n" + GetParam().lengthHeaders +
                             "Connection: close\r\n\r\n00\r\n1\r\nA|Mail\r\n");
 
@@ -265,13 +265,15 @@ const QByteArray kBadLength = "ALERT=The response announced conflicting or inval
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, AnnouncedLengthTest,
-    ::testing::Values(LengthCase{"twoThatDisagree", "Content-Length: 4\r\nContent-Length: 15\r\n",
-                                 kBadLength},
-                      LengthCase{"aListThatDisagrees", "Content-Length: 15, 4\r\n", kBadLength},
-                      LengthCase{"notANumber", "Content-Length: 1e1\r\n", kBadLength},
-                      LengthCase{"signed", "Content-Length: +15\r\n", kBadLength},
-                      LengthCase{"twoThatAgree", "Content-Length: 15\r\nContent-Length: 15\r\n",
-                                 "00\r\n1\r\nA|Mail\r\n"}),
+    ::testing::Values(
+        LengthCase{"twoThatDisagree", "Content-Length: 4\r\nContent-Length: 15\r\n", kBadLength},
+        LengthCase{"aListThatDisagrees", "Content-Length: 15, 4\r\n", kBadLength},
+        LengthCase{"notANumber", "Content-Length: 1e1\r\n", kBadLength},
+        LengthCase{"signed", "Content-Length: +15\r\n", kBadLength},
+        LengthCase{"besidesChunks", "Content-Length: 15\r\nTransfer-Encoding: chunked\r\n",
+                   kBadLength},
+        LengthCase{"twoThatAgree", "Content-Length: 15\r\nContent-Length: 15\r\n",
+                   "00\r\n1\r\nA|Mail\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A cancel ends the wait at once, and Qt's network thread lets go of the connection instead of
