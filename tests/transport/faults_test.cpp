@@ -272,6 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"signed", "Content-Length: +15\r\n", kBadLength},
         LengthCase{"besidesChunks", "Content-Length: 15\r\nTransfer-Encoding: chunked\r\n",
                    kBadLength},
+        LengthCase{"afterChunks", "Transfer-Encoding: chunked\r\nContent-Length: 115\r\n",
+                   kBadLength},
         LengthCase{"twoThatAgree", "Content-Length: 15\r\nContent-Length: 15\r\n",
                    "00\r\n1\r\nA|Mail\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
