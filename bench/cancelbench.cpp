@@ -1,7 +1,9 @@
 // bench-cancel: how soon a cancel and the time-out end a request whose service floods it with
-// interim "100 Continue" answers or with a head that never ends, in the clear and over TLS. For
-// each case prints CASE_cancel_ms (from the cancel to PostRequest's return), CASE_timeout_late_ms
-// (from the 1 s time-out to the return) and CASE_pause_ms (the longest pause of the event loop).
+// interim "100 Continue" answers or with one endless chunk, in the clear and over TLS. For each
+// case prints CASE_cancel_ms (from the cancel to PostRequest's return), for the interim answers
+// CASE_timeout_late_ms (from the 1 s time-out to the return; below 0 when the bound on what may
+// arrive before the head ended it sooner), and CASE_pause_ms (the longest
+// pause of the event loop).
 #include "bench/figures.h"
 #include "bench/pausemeter.h"
 #include "tests/support/faultservers.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr int kCancelAfterMs = 300;
+constexpr int kCancelAfterMs = 100;
 
 struct Flood {
     const char* name;
@@ -49,10 +51,12 @@ qint64 lateness(FloodServer& server, bool cancel, qint64& longestPause) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const TestCaTrusted trusted;
+    // Interim answers keep the request waiting for its head, which the 1 s time-out ends too; an
+    // endless chunk keeps data arriving, so only a cancel ends it before the bound.
     const Flood floods[] = {
         {"interim", {}, QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(1000)},
-        {"head", "HTTP/1.1 200 OK\r\n",
-         QByteArray("X-Filler: 0123456789abcdef\r\n").repeated(1000)},
+        {"chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7fffffffffffffff\r\n",
+         QByteArray(64 * 1024, 'x')},
     };
     for (const Flood& flood : floods) {
         for (const Tls tls : {Tls::Off, Tls::On}) {
@@ -60,7 +64,8 @@ int main(int argc, char** argv) {
             FloodServer server(flood.head, flood.piece, qint64(1) << 40, tls);
             qint64 pause = 0;
             printCount((name + "_cancel_ms").c_str(), lateness(server, true, pause));
-            printCount((name + "_timeout_late_ms").c_str(), lateness(server, false, pause));
+            if (flood.head.isEmpty())
+                printCount((name + "_timeout_late_ms").c_str(), lateness(server, false, pause));
             printCount((name + "_pause_ms").c_str(), pause);
         }
     }

@@ -264,16 +264,18 @@ transfers_section() {
     fi
     if run bench-cancel; then
         local case
-        for case in interim interim_tls head head_tls; do
-            local cancel= late= pause=
+        for case in interim interim_tls chunk chunk_tls; do
+            local cancel= pause=
             figure "${case}_cancel_ms" "$out" && cancel=$value
-            figure "${case}_timeout_late_ms" "$out" && late=$value
             figure "${case}_pause_ms" "$out" && pause=$value
-            echo "flood of $case: cancel ended it after $cancel ms, the 1 s time-out $late ms late," \
-                "longest pause $pause ms"
+            echo "flood of $case: a cancel ended it after $cancel ms, longest pause $pause ms"
             goal "flood of $case cancel ms" "$cancel" 100
-            goal "flood of $case time-out late ms" "$late" 100
             goal "flood of $case longest pause ms" "$pause" 100
+        done
+        for case in interim interim_tls; do
+            figure "${case}_timeout_late_ms" "$out" || continue
+            echo "flood of $case: the 1 s time-out ended it $value ms late"
+            goal "flood of $case time-out late ms" "$value" 100
         done
     fi
     if run bench-watchdog; then

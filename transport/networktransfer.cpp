@@ -76,6 +76,10 @@ qint64 allowanceBesidesTheBody(qint64 bound) {
     return bound / 16 + (qint64(1) << 20);
 }
 
+// The most the process may read before the head of the response is in: heads and interim answers
+// are a few kilobytes, and the first request may also load the system's certificates.
+constexpr qint64 kMostBeforeTheHead = qint64(4) << 20;
+
 // How often the bytes read are looked at, so that what Qt takes in without handing on stays
 // within a few megabytes of the bound.
 constexpr int kReadWatchIntervalMs = 100;
@@ -158,6 +162,7 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
     m_received.clear();
     m_handedOut = 0;
     m_bodyBytes = 0;
+    m_headArrived = false;
     m_failure = Failure::None;
     m_started.start();
     m_readAtStart = bytesReadByProcess();
@@ -202,11 +207,14 @@ void NetworkTransfer::checkBytesRead() {
     if (m_failure != Failure::None || m_readAtStart < 0)
         return;
     const qint64 read = bytesReadByProcess() - m_readAtStart;
-    if (read > m_maximumBodySize + allowanceBesidesTheBody(m_maximumBodySize))
+    if (!m_headArrived && read > kMostBeforeTheHead)
+        fail(Failure::HeadTooLarge);
+    else if (read > m_maximumBodySize + allowanceBesidesTheBody(m_maximumBodySize))
         fail(Failure::TooLarge);
 }
 
 void NetworkTransfer::checkAnnouncedSize() {
+    m_headArrived = true;
     limitReadBuffer();
     if (m_upload)
         m_upload->answerBegun();
@@ -345,6 +353,9 @@ QString NetworkTransfer::responseInfo() const {
             .arg(m_timeoutSeconds);
     case Failure::BadLength:
         return QStringLiteral("The response announced conflicting or invalid lengths");
+    case Failure::HeadTooLarge:
+        return QStringLiteral("More than %1 bytes arrived before the head of the response ended")
+            .arg(kMostBeforeTheHead);
     case Failure::None:
         break;
     }
@@ -362,6 +373,7 @@ qint32 NetworkTransfer::responseCode() const {
     case Failure::NoMemory:
         return QNetworkReply::UnknownContentError;
     case Failure::BadLength:
+    case Failure::HeadTooLarge:
         return QNetworkReply::ProtocolFailure;
     case Failure::TimedOut:
         return QNetworkReply::TimeoutError;

@@ -29,7 +29,7 @@ public:
 
 private:
     // The failures this component finds itself, rather than Qt.
-    enum class Failure { None, CutShort, TooLarge, NoMemory, TimedOut, BadLength };
+    enum class Failure { None, CutShort, TooLarge, NoMemory, TimedOut, BadLength, HeadTooLarge };
 
     void limitReadBuffer();
     void checkBytesRead();
@@ -57,6 +57,7 @@ private:
     qint64 m_readAtStart = -1;
     // The body bytes received, also those of a body given up.
     qint64 m_bodyBytes = 0;
+    bool m_headArrived = false;
     QElapsedTimer m_started;
     qint32 m_timeoutSeconds = 0;
     qint64 m_maximumBodySize = kDefaultMaximumBodySize;

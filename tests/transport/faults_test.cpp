@@ -279,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A cancel ends the wait at once, and Qt's network thread lets go of the connection instead of
-// reading on, so the next request is not held up behind it.
+// reading on, so the next request is not held up behind it. (An endless head ends by itself, see
+// EndlessHeadTest.)
 class CancelledFloodTest : public ::testing::TestWithParam<std::tuple<Flood, Tls>> {
 protected:
     const TestCaTrusted m_trusted;
@@ -287,14 +288,15 @@ protected:
 
 TEST_P(CancelledFloodTest, letsGoOfTheConnectionAndTheNextRequestGoesThrough) {
     const auto& [flood, tls] = GetParam();
-    const QByteArray piece = flood.head.startsWith("HTTP/1.1 200")
-                                 ? QByteArray("X-Filler: 0123456789abcdef\r\n").repeated(1000)
-                                 : QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(1000);
+    const QByteArray piece = flood.head.isEmpty()
+                                 ? QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(1000)
+                                 : QByteArray(64 * 1024, 'x');
     FloodServer server(flood.head, piece, qint64(1) << 40, tls);
     QTimer escape;
     escape.setSingleShot(true);
     QObject::connect(&escape, &QTimer::timeout, [] { abortPendingRequest(); });
-    escape.start(300ms);
+    // Well before the flood passes a bound.
+    escape.start(100ms);
 
     EXPECT_EQ(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", kTimeout, false),
               "ALERT=Operation canceled (5)");
@@ -312,13 +314,45 @@ TEST_P(CancelledFloodTest, letsGoOfTheConnectionAndTheNextRequestGoesThrough) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, CancelledFloodTest,
                          ::testing::Combine(::testing::Values(Flood{"interimResponses", ""},
-                                                              Flood{"anEndlessHead",
-                                                                    "HTTP/1.1 200 OK\r\n"}),
+                                                              Flood{"aChunkWithoutEnd",
+                                                                    "HTTP/1.1 200 OK\r\n"
+                                                                    "Transfer-Encoding: chunked\r\n"
+                                                                    "\r\n7fffffffffffffff\r\n"}),
                                             ::testing::Values(Tls::Off, Tls::On)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) == Tls::On ? "OverTls" : "");
                          });
+
+// Qt keeps a head, or the interim answers before it, until it ends, and hands on nothing of it.
+class EndlessHeadTest : public ::testing::TestWithParam<std::tuple<Flood, Tls>> {
+protected:
+    const TestCaTrusted m_trusted;
+};
+
+TEST_P(EndlessHeadTest, endsSoonAsAFailedTransfer) {
+    const auto& [flood, tls] = GetParam();
+    const QByteArray piece = flood.head.isEmpty()
+                                 ? QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(1000)
+                                 : QByteArray("X-Filler: 0123456789abcdef\r\n").repeated(1000);
+    FloodServer server(flood.head, piece, qint64(256) << 20, tls);
+
+    EXPECT_EQ(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", kTimeout, false),
+              "ALERT=More than 4194304 bytes arrived before the head of the response ended (399)");
+    EXPECT_LT(server.sentBytes(), qint64(64) << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EndlessHeadTest,
+    ::testing::Combine(::testing::Values(Flood{"interimResponses", ""},
+                                         Flood{"headers", "HTTP/1.1 200 OK\r\n"},
+                                         Flood{"headerLine", "HTTP/1.1 200 OK\r\nX-Long: "},
+                                         Flood{"statusLine", "HTTP/1.1 200 "}),
+                       ::testing::Values(Tls::Off, Tls::On)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Tls::On ? "OverTls" : "");
+    });
 
 TEST_F(TransferFaultTest, aReplyOfExactlyTheBoundComesBackWhole) {
     const QByteArray body = "00\r\n" + QByteArray(kReplyLimit - 4, 'r');
