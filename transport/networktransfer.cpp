@@ -91,6 +91,8 @@ constexpr qint64 kFirstStepForAnnouncedBody = qint64(64) << 20;
 // Handing the pages of a body near the bound back to the system takes more than half a second;
 // another thread does it, so that the window does not wait for it.
 void releaseElsewhere(QByteArray buffer) {
+    if (buffer.capacity() == 0)
+        return;
     QThreadPool::globalInstance()->start(
         [buffer = std::move(buffer)]() mutable { buffer = QByteArray(); });
 }
@@ -202,11 +204,16 @@ void NetworkTransfer::limitReadBuffer() {
     m_reply->setReadBufferSize(kReadBufferSize);
 }
 
+// Head and framing included; -1 where the system does not tell.
+qint64 NetworkTransfer::bytesReadSinceStart() const {
+    return m_readAtStart < 0 ? -1 : bytesReadByProcess() - m_readAtStart;
+}
+
 // The bound counts what arrived, whatever the head announced and whatever Qt made of it.
 void NetworkTransfer::checkBytesRead() {
     if (m_failure != Failure::None || m_readAtStart < 0)
         return;
-    const qint64 read = bytesReadByProcess() - m_readAtStart;
+    const qint64 read = bytesReadSinceStart();
     if (!m_headArrived && read > kMostBeforeTheHead)
         fail(Failure::HeadTooLarge);
     else if (read > m_maximumBodySize + allowanceBesidesTheBody(m_maximumBodySize))
@@ -317,9 +324,10 @@ void NetworkTransfer::logOutcome(bool whole) const {
         status ? QStringLiteral("HTTP status %1").arg(*status) : QStringLiteral("no HTTP status");
     if (!whole) {
         qCWarning(lcTransport).noquote()
-            << QStringLiteral("Transfer to %1 failed after %2 bytes of the reply in %3 s: %4 (Qt "
-                              "error %5, %6)")
+            << QStringLiteral("Transfer to %1 failed after %2 bytes of the reply (%3 bytes read in "
+                              "all) in %4 s: %5 (Qt error %6, %7)")
                    .arg(addressOf(*m_reply), QString::number(m_bodyBytes),
+                        QString::number(bytesReadSinceStart()),
                         QString::number(m_started.elapsed() / 1000.0, 'f', 1), responseInfo(),
                         QString::number(responseCode()), statusText);
     } else if (*status >= 400) {
@@ -383,8 +391,14 @@ qint32 NetworkTransfer::responseCode() const {
     return m_reply ? qint32(m_reply->error()) : 0;
 }
 
+NetworkTransfer::~NetworkTransfer() {
+    releaseElsewhere(std::exchange(m_received, QByteArray()));
+}
+
 void NetworkTransfer::abort() {
     stopWatching();
+    releaseElsewhere(std::exchange(m_received, QByteArray()));
+    m_handedOut = 0;
     if (m_reply && m_reply->isRunning())
         m_reply->abort();
 }

@@ -17,6 +17,8 @@ class NetworkTransfer : public TransferComponent {
     Q_OBJECT
 public:
     explicit NetworkTransfer(QObject* parent = nullptr);
+    // A large body given up is handed back to the system elsewhere, so the window does not wait.
+    ~NetworkTransfer() override;
 
     void setRequestTimeout(qint32 seconds) override;
     void setMaximumBodySize(qint64 bytes) override;
@@ -32,6 +34,7 @@ private:
     enum class Failure { None, CutShort, TooLarge, NoMemory, TimedOut, BadLength, HeadTooLarge };
 
     void limitReadBuffer();
+    qint64 bytesReadSinceStart() const;
     void checkBytesRead();
     void checkAnnouncedSize();
     void takeArrivedData();

@@ -79,7 +79,7 @@ struct EndedRequest {
 };
 
 const EndedRequest kEndedRequests[] = {
-    {"transfer time-out", 1, false, "failed after 1004 bytes of the reply in 1."},
+    {"transfer time-out", 1, false, "failed after 1004 bytes of the reply ("},
     {"watchdog", 0, false, "given up after 1004 bytes of the reply in 2."},
     {"cancel", kTimeout, true, "cancelled after 1004 bytes of the reply in 0."},
 };
