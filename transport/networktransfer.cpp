@@ -324,8 +324,8 @@ void NetworkTransfer::logOutcome(bool whole) const {
         status ? QStringLiteral("HTTP status %1").arg(*status) : QStringLiteral("no HTTP status");
     if (!whole) {
         qCWarning(lcTransport).noquote()
-            << QStringLiteral("Transfer to %1 failed after %2 bytes of the reply (%3 bytes read in "
-                              "all) in %4 s: %5 (Qt error %6, %7)")
+            << QStringLiteral("Transfer to %1 failed after %2 bytes of the reply (%3 bytes read by "
+                              "the process meanwhile) in %4 s: %5 (Qt error %6, %7)")
                    .arg(addressOf(*m_reply), QString::number(m_bodyBytes),
                         QString::number(bytesReadSinceStart()),
                         QString::number(m_started.elapsed() / 1000.0, 'f', 1), responseInfo(),
@@ -367,6 +367,10 @@ QString NetworkTransfer::responseInfo() const {
     case Failure::None:
         break;
     }
+    if (const std::optional<int> status = m_reply ? httpStatus(*m_reply) : std::nullopt;
+        status && *status < 200)
+        return QStringLiteral("The service sent only an interim answer (HTTP status %1)")
+            .arg(*status);
     if (m_reply && m_reply->error() == QNetworkReply::ContentReSendError)
         return QStringLiteral("The connection closed without an answer; the request is not sent "
                               "again");

@@ -22,6 +22,8 @@ class TransportLogTest : public ::testing::Test {
 public:
     TestServer server;
     UntrustedTlsServer untrustedTls;
+    // Qt takes any interim status but 100 for the final one.
+    FixedReplyServer earlyHints{"HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n"};
 };
 
 struct LoggedFailure {
@@ -42,6 +44,9 @@ const LoggedFailure kLoggedFailures[] = {
          return test.server.url("api/listmailings.php");
      },
      "HTTP status 500"},
+    {"interim answer alone",
+     [](TransportLogTest& test) { return test.earlyHints.url("api/listmailings.php"); },
+     "only an interim answer (HTTP status 103)"},
     {"connection closed mid body",
      [](TransportLogTest& test) {
          test.server.closeMidBody("/api/listmailings.php", kReplyBody);
