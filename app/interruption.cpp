@@ -62,7 +62,7 @@ void Interruption::stopWaiting() {
     char bytes[16];
     while (read(wakeUpPipe[0], bytes, sizeof bytes) > 0) {
     }
-    abortPendingRequest();
+    abortPendingRequest(AbortLogging::Unlogged);
     // Ends the loop of a wait for the keyring too, and makes every later loop return at once.
     QCoreApplication::exit(128 + caughtSignal);
 }

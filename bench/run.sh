@@ -241,6 +241,18 @@ transfers_section() {
         goal "endless reply longest pause ms" "$pause" 100
         goal "endless reply sent MB when it ended" "$sent" 1100
     fi
+    # The same as one chunk announcing 2^63 - 1 bytes.
+    if run bench-flood giant-chunk; then
+        local sent= pause= memory=
+        figure sent_mb "$out" && sent=$value
+        figure longest_pause_ms "$out" && pause=$value
+        figure peak_memory_mb "$out" && memory=$value
+        echo "endless chunk announcing 2^63 - 1 bytes: $(fixed 0 "$sent") MB sent when it ended," \
+            "longest pause $pause ms, peak memory $(fixed 0 "$memory") MB"
+        goal "endless chunk peak memory MB" "$memory" 1300
+        goal "endless chunk longest pause ms" "$pause" 100
+        goal "endless chunk sent MB when it ended" "$sent" 1100
+    fi
     # The same with the address space capped below the bound: a failed transfer, never a crash.
     if (ulimit -v 1000000 && run bench-flood); then
         echo "endless reply with memory capped at 1 GB: ended with a message"
@@ -249,6 +261,22 @@ transfers_section() {
     fi
     if run bench-slowlink && figure seconds "$out"; then
         echo "30 MB at 1 MB/s with the 30 s time-out: whole after $(fixed 1 "$value") s"
+    fi
+    if run bench-cancel; then
+        local case
+        for case in interim interim_tls chunk chunk_tls; do
+            local cancel= pause=
+            figure "${case}_cancel_ms" "$out" && cancel=$value
+            figure "${case}_pause_ms" "$out" && pause=$value
+            echo "flood of $case: a cancel ended it after $cancel ms, longest pause $pause ms"
+            goal "flood of $case cancel ms" "$cancel" 100
+            goal "flood of $case longest pause ms" "$pause" 100
+        done
+        for case in interim interim_tls; do
+            figure "${case}_timeout_late_ms" "$out" || continue
+            echo "flood of $case: the 1 s time-out ended it $value ms late"
+            goal "flood of $case time-out late ms" "$value" 100
+        done
     fi
     if run bench-watchdog; then
         local case

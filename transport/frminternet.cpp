@@ -42,6 +42,8 @@ void frmInternet::Query(const QString& URL, const QByteArray& Query, int Timeout
     m_done = false;
     m_quiet = NoErrors;
     m_response.clear();
+    m_bodyReceived = 0;
+    m_started.start();
     Inet1->setRequestTimeout(timeout);
     Inet1->setMaximumBodySize(m_replyLimit);
     Timer1.start(watchdogIntervalMs(timeout));
@@ -49,7 +51,8 @@ void frmInternet::Query(const QString& URL, const QByteArray& Query, int Timeout
                    QStringLiteral("Content-Type: application/x-www-form-urlencoded"));
 }
 
-void frmInternet::Abort() {
+void frmInternet::Abort(bool logged) {
+    m_abortLogged = logged;
     Inet1->abort();
     settle(Ending::Aborted);
 }
@@ -64,6 +67,7 @@ void frmInternet::onInet1StateChanged(int state) {
 // The watchdog counts from the last data received, so a reply that keeps arriving is never cut
 // off; a service that sends nothing at all still ends after the time-out + 2 s.
 void frmInternet::onInet1Progress(qint64 received, qint64 total) {
+    m_bodyReceived = received;
     if (Timer1.isActive())
         Timer1.start();
     emit progress(received, total);
@@ -114,8 +118,10 @@ void frmInternet::settle(Ending ending, QByteArray body) {
         break;
     case Ending::TimedOut:
         Timer1.stop();
-        qCWarning(lcTransport) << "No answer within the time-out of" << m_timeoutSeconds
-                               << "s and its grace; the request is given up";
+        qCWarning(lcTransport).noquote()
+            << QStringLiteral("No answer within the time-out of %1 s and its grace; the request is "
+                              "given up %2")
+                   .arg(QString::number(m_timeoutSeconds), howFarItGot());
         m_response = QByteArrayLiteral("Timeout");
         break;
     case Ending::Failed:
@@ -129,6 +135,8 @@ void frmInternet::settle(Ending ending, QByteArray body) {
     case Ending::Aborted:
         m_aborted = true;
         Timer1.stop();
+        if (m_abortLogged)
+            qCWarning(lcTransport).noquote() << "The request was cancelled" << howFarItGot();
         recordFailure();
         break;
     }
@@ -142,4 +150,10 @@ void frmInternet::recordFailure() {
         m_response = "ALERT=" + Inet1->responseInfo().toUtf8() + " (" +
                      QByteArray::number(Inet1->responseCode()) + ")";
     }
+}
+
+QString frmInternet::howFarItGot() const {
+    return QStringLiteral("after %1 bytes of the reply in %2 s")
+        .arg(QString::number(m_bodyReceived),
+             QString::number(m_started.elapsed() / 1000.0, 'f', 1));
 }

@@ -3,6 +3,7 @@
 #include "transport/transfercomponent.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -26,8 +27,9 @@ public:
     void Query(const QString& URL, const QByteArray& Query, int Timeout, bool NoErrors);
     bool Done() const { return m_done; }
     QByteArray Response() const { return m_response; }
-    // Ends the request as a failed transfer; whatever arrives afterwards is ignored.
-    void Abort();
+    // Ends the request as a failed transfer; whatever arrives afterwards is ignored. Logged, it
+    // leaves a warning with what had arrived and after how long.
+    void Abort(bool logged = true);
 
     const QTimer& watchdog() const { return Timer1; }
 
@@ -57,6 +59,8 @@ private:
     QByteArray collectBody();
     void settle(Ending ending, QByteArray body = {});
     void recordFailure();
+    // What arrived and how long it took, for the log of a request ended before its reply.
+    QString howFarItGot() const;
 
     TransferComponent* Inet1;
     QTimer Timer1;
@@ -64,6 +68,9 @@ private:
     bool m_done = false;
     bool m_quiet = false;
     bool m_aborted = false;
+    bool m_abortLogged = true;
     int m_timeoutSeconds = 0;
+    qint64 m_bodyReceived = 0;
+    QElapsedTimer m_started;
     qint64 m_replyLimit = TransferComponent::kDefaultMaximumBodySize;
 };

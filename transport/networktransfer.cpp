@@ -1,9 +1,10 @@
 #include "transport/networktransfer.h"
 
 #include "memory/largebuffer.h"
+#include "transport/processreadbytes.h"
+#include "transport/sharednetworkmanager.h"
 #include "transport/transportlog.h"
 
-#include <QNetworkProxyFactory>
 #include <QNetworkRequest>
 #include <QSslError>
 #include <QThreadPool>
@@ -41,13 +42,47 @@ bool carriesNoBody(int status) {
     return status < 200 || status == 204 || status == 304;
 }
 
+// The length the response announced, or nothing; Qt joins repeated Content-Length headers with
+// commas. Several lengths count only when they agree.
 std::optional<qint64> announcedBodySize(const QNetworkReply& reply) {
-    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-    return length.isValid() ? std::optional(length.toLongLong()) : std::nullopt;
+    if (!reply.hasRawHeader("Content-Length"))
+        return std::nullopt;
+    std::optional<qint64> agreed;
+    for (const QByteArray& value : reply.rawHeader("Content-Length").split(',')) {
+        bool isNumber = false;
+        const QByteArray digits = value.trimmed();
+        const qint64 length = digits.toLongLong(&isNumber);
+        if (!isNumber || digits.front() < '0' || digits.front() > '9' ||
+            (agreed && *agreed != length))
+            return std::nullopt;
+        agreed = length;
+    }
+    return agreed;
+}
+
+// HTTP/1.1 makes a response whose lengths disagree, or are no number, a failed one; one with a
+// length besides a transfer coding is to be handled as an error too.
+bool lengthIsBad(const QNetworkReply& reply) {
+    return reply.hasRawHeader("Content-Length") &&
+           (!announcedBodySize(reply) || reply.hasRawHeader("Transfer-Encoding"));
 }
 
 // How much of the body Qt may hold for us before it stops reading from the connection.
 constexpr qint64 kReadBufferSize = 1024 * 1024;
+
+// What a service may send besides a body at the bound: its head, and the framing of a chunked
+// body in pieces of a few kilobytes.
+qint64 allowanceBesidesTheBody(qint64 bound) {
+    return bound / 16 + (qint64(1) << 20);
+}
+
+// The most the process may read before the head of the response is in: heads and interim answers
+// are a few kilobytes, and the first request may also load the system's certificates.
+constexpr qint64 kMostBeforeTheHead = qint64(4) << 20;
+
+// How often the bytes read are looked at, so that what Qt takes in without handing on stays
+// within a few megabytes of the bound.
+constexpr int kReadWatchIntervalMs = 100;
 
 // The first room made for a body that announced its length: enough for the usual reply at once,
 // while a large announcement costs nothing before its data arrives.
@@ -56,6 +91,8 @@ constexpr qint64 kFirstStepForAnnouncedBody = qint64(64) << 20;
 // Handing the pages of a body near the bound back to the system takes more than half a second;
 // another thread does it, so that the window does not wait for it.
 void releaseElsewhere(QByteArray buffer) {
+    if (buffer.capacity() == 0)
+        return;
     QThreadPool::globalInstance()->start(
         [buffer = std::move(buffer)]() mutable { buffer = QByteArray(); });
 }
@@ -92,11 +129,12 @@ void logTlsErrors(const QNetworkReply& reply, const QList<QSslError>& errors) {
 
 NetworkTransfer::NetworkTransfer(QObject* parent)
     : TransferComponent(parent) {
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
     // Qt's own transfer time-out uses a coarse timer, which may end a transfer early.
     m_stallTimer.setTimerType(Qt::PreciseTimer);
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, [this] { fail(Failure::TimedOut); });
+    m_readWatch.setInterval(kReadWatchIntervalMs);
+    connect(&m_readWatch, &QTimer::timeout, this, &NetworkTransfer::checkBytesRead);
 }
 
 void NetworkTransfer::setRequestTimeout(qint32 seconds) {
@@ -115,11 +153,29 @@ void NetworkTransfer::execute(const QString& url, const QString& verb, const QBy
                          QNetworkRequest::ManualRedirectPolicy);
     // Qt's own gzip decoding takes tens of seconds on a reply of tens of megabytes.
     request.setRawHeader("Accept-Encoding", "identity");
+    // The manager serves every request: nothing of one, connection or cookie, reaches the next.
+    request.setRawHeader("Connection", "close");
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Read straight from a body that cannot be read twice, so the request is never sent again.
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     addHeaders(request, headers);
     m_received.clear();
     m_handedOut = 0;
+    m_bodyBytes = 0;
+    m_headArrived = false;
     m_failure = Failure::None;
-    m_reply.reset(m_manager.sendCustomRequest(request, verb.toLatin1(), body));
+    m_started.start();
+    m_readAtStart = bytesReadByProcess();
+    if (m_readAtStart >= 0)
+        m_readWatch.start();
+    m_upload = new OneTimeUpload(body);
+    m_reply.reset(sharedNetworkManager().sendCustomRequest(request, verb.toLatin1(), m_upload));
+    m_upload->setParent(m_reply.get());
+    limitReadBuffer();
+    connect(m_reply.get(), &QNetworkReply::socketStartedConnecting, this,
+            &NetworkTransfer::limitReadBuffer);
     connect(m_reply.get(), &QNetworkReply::metaDataChanged, this,
             &NetworkTransfer::checkAnnouncedSize);
     connect(m_reply.get(), &QNetworkReply::readyRead, this, &NetworkTransfer::takeArrivedData);
@@ -141,11 +197,38 @@ void NetworkTransfer::restartStallTimer() {
         m_stallTimer.start(millisecondsOf(m_timeoutSeconds));
 }
 
-void NetworkTransfer::checkAnnouncedSize() {
-    // Without a bound, Qt's network thread reads as fast as the peer sends and buffers it all.
-    // Qt passes the bound on to that thread only once the request is under way there, which the
-    // response head shows; set before, it is lost.
+// Without a bound, Qt's network thread reads as fast as the peer sends and buffers it all. Qt
+// passes the bound on to that thread only once the request is under way there, and drops it when
+// set before; so it is set again when the connection starts, before any of the response arrives.
+void NetworkTransfer::limitReadBuffer() {
     m_reply->setReadBufferSize(kReadBufferSize);
+}
+
+// Head and framing included; -1 where the system does not tell.
+qint64 NetworkTransfer::bytesReadSinceStart() const {
+    return m_readAtStart < 0 ? -1 : bytesReadByProcess() - m_readAtStart;
+}
+
+// The bound counts what arrived, whatever the head announced and whatever Qt made of it.
+void NetworkTransfer::checkBytesRead() {
+    if (m_failure != Failure::None || m_readAtStart < 0)
+        return;
+    const qint64 read = bytesReadSinceStart();
+    if (!m_headArrived && read > kMostBeforeTheHead)
+        fail(Failure::HeadTooLarge);
+    else if (read > m_maximumBodySize + allowanceBesidesTheBody(m_maximumBodySize))
+        fail(Failure::TooLarge);
+}
+
+void NetworkTransfer::checkAnnouncedSize() {
+    m_headArrived = true;
+    limitReadBuffer();
+    if (m_upload)
+        m_upload->answerBegun();
+    if (lengthIsBad(*m_reply)) {
+        fail(Failure::BadLength);
+        return;
+    }
     const std::optional<qint64> announced = announcedBodySize(*m_reply);
     if (announced && *announced > m_maximumBodySize) {
         fail(Failure::TooLarge);
@@ -162,6 +245,7 @@ void NetworkTransfer::takeArrivedData() {
     const qint64 arrived = m_reply->bytesAvailable();
     if (arrived <= 0 || m_failure != Failure::None)
         return;
+    m_bodyBytes += arrived;
     if (arrived > m_maximumBodySize - m_received.size()) {
         fail(Failure::TooLarge);
         return;
@@ -199,9 +283,14 @@ void NetworkTransfer::makeRoomFor(qsizetype size) {
     }
 }
 
+void NetworkTransfer::stopWatching() {
+    m_stallTimer.stop();
+    m_readWatch.stop();
+}
+
 void NetworkTransfer::fail(Failure reason) {
     m_failure = reason;
-    m_stallTimer.stop();
+    stopWatching();
     releaseElsewhere(std::exchange(m_received, QByteArray()));
     m_handedOut = 0;
     if (m_reply->isRunning())
@@ -220,7 +309,7 @@ bool NetworkTransfer::bodyCutShort() const {
 // way went through fail().
 void NetworkTransfer::reportOutcome() {
     takeArrivedData();
-    m_stallTimer.stop();
+    stopWatching();
     if (m_failure == Failure::None && receivedWholeResponse(*m_reply) && bodyCutShort())
         fail(Failure::CutShort);
     const bool whole = m_failure == Failure::None && receivedWholeResponse(*m_reply);
@@ -235,9 +324,12 @@ void NetworkTransfer::logOutcome(bool whole) const {
         status ? QStringLiteral("HTTP status %1").arg(*status) : QStringLiteral("no HTTP status");
     if (!whole) {
         qCWarning(lcTransport).noquote()
-            << QStringLiteral("Transfer to %1 failed: %2 (Qt error %3, %4)")
-                   .arg(addressOf(*m_reply), responseInfo(), QString::number(responseCode()),
-                        statusText);
+            << QStringLiteral("Transfer to %1 failed after %2 bytes of the reply (%3 bytes read by "
+                              "the process meanwhile) in %4 s: %5 (Qt error %6, %7)")
+                   .arg(addressOf(*m_reply), QString::number(m_bodyBytes),
+                        QString::number(bytesReadSinceStart()),
+                        QString::number(m_started.elapsed() / 1000.0, 'f', 1), responseInfo(),
+                        QString::number(responseCode()), statusText);
     } else if (*status >= 400) {
         qCWarning(lcTransport).noquote()
             << "The service at" << addressOf(*m_reply) << "answered with" << statusText;
@@ -267,9 +359,21 @@ QString NetworkTransfer::responseInfo() const {
     case Failure::TimedOut:
         return QStringLiteral("The transfer timed out: nothing arrived for %1 s")
             .arg(m_timeoutSeconds);
+    case Failure::BadLength:
+        return QStringLiteral("The response announced conflicting or invalid lengths");
+    case Failure::HeadTooLarge:
+        return QStringLiteral("More than %1 bytes arrived before the head of the response ended")
+            .arg(kMostBeforeTheHead);
     case Failure::None:
         break;
     }
+    if (const std::optional<int> status = m_reply ? httpStatus(*m_reply) : std::nullopt;
+        status && *status < 200)
+        return QStringLiteral("The service sent only an interim answer (HTTP status %1)")
+            .arg(*status);
+    if (m_reply && m_reply->error() == QNetworkReply::ContentReSendError)
+        return QStringLiteral("The connection closed without an answer; the request is not sent "
+                              "again");
     return m_reply ? m_reply->errorString() : QString();
 }
 
@@ -280,6 +384,9 @@ qint32 NetworkTransfer::responseCode() const {
     case Failure::TooLarge:
     case Failure::NoMemory:
         return QNetworkReply::UnknownContentError;
+    case Failure::BadLength:
+    case Failure::HeadTooLarge:
+        return QNetworkReply::ProtocolFailure;
     case Failure::TimedOut:
         return QNetworkReply::TimeoutError;
     case Failure::None:
@@ -288,8 +395,14 @@ qint32 NetworkTransfer::responseCode() const {
     return m_reply ? qint32(m_reply->error()) : 0;
 }
 
+NetworkTransfer::~NetworkTransfer() {
+    releaseElsewhere(std::exchange(m_received, QByteArray()));
+}
+
 void NetworkTransfer::abort() {
-    m_stallTimer.stop();
+    stopWatching();
+    releaseElsewhere(std::exchange(m_received, QByteArray()));
+    m_handedOut = 0;
     if (m_reply && m_reply->isRunning())
         m_reply->abort();
 }

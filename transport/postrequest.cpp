@@ -31,9 +31,10 @@ QByteArray waitForReply(const QString& url, const QByteArray& body, int timeout,
     window.Query(url, body, timeout, quiet);
     if (!window.Done())
         loop.exec();
-    // The loop also ends when the application quits; the request then ends as a failed transfer.
+    // The loop also ends when the application quits; the request then ends as a failed transfer,
+    // without a word as the program ends.
     if (!window.Done())
-        window.Abort();
+        window.Abort(false);
     return window.Response();
 }
 
@@ -70,7 +71,7 @@ bool requestPending() {
     return pendingWindow != nullptr;
 }
 
-void abortPendingRequest() {
+void abortPendingRequest(AbortLogging logging) {
     if (pendingWindow)
-        pendingWindow->Abort();
+        pendingWindow->Abort(logging == AbortLogging::Logged);
 }

@@ -25,5 +25,9 @@ QByteArray PostRequest(const QString& url, const QByteArray& body, int timeout, 
 // Whether a PostRequest is waiting right now.
 bool requestPending();
 
+// Whether an abort leaves a warning with what had arrived and after how long: a cancel, a deadline
+// or a closed window does; an interrupt that ends the program by its signal prints nothing.
+enum class AbortLogging { Logged, Unlogged };
+
 // Ends the waiting PostRequest, if any, as a failed transfer; it then returns promptly.
-void abortPendingRequest();
+void abortPendingRequest(AbortLogging logging = AbortLogging::Logged);

@@ -4,12 +4,16 @@
 #include "tests/support/faultservers.h"
 #include "tests/support/testserver.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
 #include <functional>
+#include <tuple>
 
 using namespace std::chrono_literals;
 
@@ -168,6 +172,187 @@ TEST(OversizedReply, anEndlessReplyIsCutOffSoonAfterTheBound) {
     // The network may still hold what was sent before the transfer was aborted.
     EXPECT_LT(server.floodedBytes(), 64 * kReplyLimit);
 }
+
+// A service that keeps sending, whatever its head announces: the bound counts what arrives.
+struct Flood {
+    const char* name;
+    QByteArray head;
+};
+
+void PrintTo(const Flood& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EndlessReplyTest : public ::testing::TestWithParam<std::tuple<Flood, Tls>> {
+protected:
+    const TestCaTrusted m_trusted;
+};
+
+TEST_P(EndlessReplyTest, endsAtTheBoundAsAFailedTransfer) {
+    const auto& [flood, tls] = GetParam();
+    FloodServer server(flood.head, QByteArray(64 * 1024, 'x'), qint64(256) << 20, tls);
+
+    EXPECT_EQ(PostRequest(server.url("api/getmailingrecipients.php"), "l=a&p=b&m=M&t=0", kTimeout,
+                          false, kReplyLimit),
+              "ALERT=The response is larger than the 1048576 bytes the program accepts (299)");
+    // The network may still hold what was sent before the transfer was aborted.
+    EXPECT_LT(server.sentBytes(), 64 * kReplyLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bound, EndlessReplyTest,
+    ::testing::Combine(
+        ::testing::Values(Flood{"oneChunkOfTheLargestLength",
+                                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                "7fffffffffffffff\r\n"},
+                          // After the bound, the rest is one chunk-size line that never ends.
+                          Flood{"aChunkSizeLineWithoutEnd",
+                                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100000\r\n"},
+                          Flood{"noLengthUntilTheConnectionCloses",
+                                "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"}),
+        ::testing::Values(Tls::Off, Tls::On)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Tls::On ? "OverTls" : "");
+    });
+
+std::string tlsName(const ::testing::TestParamInfo<Tls>& info) {
+    return info.param == Tls::On ? "overTls" : "inTheClear";
+}
+
+// Qt sends a request again on a new connection when one closes without an answer: the password
+// would go out twice.
+class ClosedWithoutAnswerTest : public ::testing::TestWithParam<Tls> {
+protected:
+    const TestCaTrusted m_trusted;
+};
+
+TEST_P(ClosedWithoutAnswerTest, isAFailedTransferAndTheRequestIsSentOnce) {
+    FixedReplyServer closing({}, GetParam());
+
+    const QByteArray reply =
+        PostRequest(closing.url("api/listmailings.php"), "l=a&p=secret", kTimeout, false);
+
+    EXPECT_TRUE(reply.startsWith("ALERT=")) << reply.toStdString();
+    EXPECT_EQ(closing.connections(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ClosedWithoutAnswerTest, ::testing::Values(Tls::Off, Tls::On),
+                         tlsName);
+
+struct LengthCase {
+    const char* name;
+    QByteArray lengthHeaders;
+    QByteArray reply;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AnnouncedLengthTest : public ::testing::TestWithParam<LengthCase> {};
+
+// The body is 15 bytes long, and the connection closes after it.
+TEST_P(AnnouncedLengthTest, countsOnlyAsOneNumberWithoutATransferCoding) {
+    FixedReplyServer server("HTTP/1.1 200 OK\r\n" + GetParam().lengthHeaders +
+                            "Connection: close\r\n\r\n00\r\n1\r\nA|Mail\r\n");
+
+    EXPECT_EQ(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", kTimeout, false),
+              GetParam().reply);
+}
+
+const QByteArray kBadLength = "ALERT=The response announced conflicting or invalid lengths (399)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, AnnouncedLengthTest,
+    ::testing::Values(
+        LengthCase{"twoThatDisagree", "Content-Length: 4\r\nContent-Length: 15\r\n", kBadLength},
+        LengthCase{"aListThatDisagrees", "Content-Length: 15, 4\r\n", kBadLength},
+        LengthCase{"notANumber", "Content-Length: 1e1\r\n", kBadLength},
+        LengthCase{"signed", "Content-Length: +15\r\n", kBadLength},
+        LengthCase{"besidesChunks", "Content-Length: 15\r\nTransfer-Encoding: chunked\r\n",
+                   kBadLength},
+        LengthCase{"afterChunks", "Transfer-Encoding: chunked\r\nContent-Length: 115\r\n",
+                   kBadLength},
+        LengthCase{"twoThatAgree", "Content-Length: 15\r\nContent-Length: 15\r\n",
+                   "00\r\n1\r\nA|Mail\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A cancel ends the wait at once, and Qt's network thread lets go of the connection instead of
+// reading on, so the next request is not held up behind it. (An endless head ends by itself, see
+// EndlessHeadTest.)
+class CancelledFloodTest : public ::testing::TestWithParam<std::tuple<Flood, Tls>> {
+protected:
+    const TestCaTrusted m_trusted;
+};
+
+TEST_P(CancelledFloodTest, letsGoOfTheConnectionAndTheNextRequestGoesThrough) {
+    const auto& [flood, tls] = GetParam();
+    const QByteArray piece = flood.head.isEmpty()
+                                 ? QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(1000)
+                                 : QByteArray(64 * 1024, 'x');
+    FloodServer server(flood.head, piece, qint64(1) << 40, tls);
+    QTimer escape;
+    escape.setSingleShot(true);
+    QObject::connect(&escape, &QTimer::timeout, [] { abortPendingRequest(); });
+    // Well before the flood passes a bound.
+    escape.start(100ms);
+
+    EXPECT_EQ(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", kTimeout, false),
+              "ALERT=Operation canceled (5)");
+
+    QElapsedTimer waited;
+    waited.start();
+    while (server.connectionsClosed() == 0 && waited.elapsed() < 20000)
+        QThread::msleep(10);
+    EXPECT_EQ(server.connectionsClosed(), 1);
+    TestServer next;
+    next.answer("/api/listmailings.php", "00\r\n0\r\n");
+    EXPECT_EQ(PostRequest(next.url("api/listmailings.php"), "l=a&p=b", kTimeout, false),
+              "00\r\n0\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CancelledFloodTest,
+                         ::testing::Combine(::testing::Values(Flood{"interimResponses", ""},
+                                                              Flood{"aChunkWithoutEnd",
+                                                                    "HTTP/1.1 200 OK\r\n"
+                                                                    "Transfer-Encoding: chunked\r\n"
+                                                                    "\r\n7fffffffffffffff\r\n"}),
+                                            ::testing::Values(Tls::Off, Tls::On)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Tls::On ? "OverTls" : "");
+                         });
+
+// Qt keeps a head, or the interim answers before it, until it ends, and hands on nothing of it.
+class EndlessHeadTest : public ::testing::TestWithParam<std::tuple<Flood, Tls>> {
+protected:
+    const TestCaTrusted m_trusted;
+};
+
+TEST_P(EndlessHeadTest, endsSoonAsAFailedTransfer) {
+    const auto& [flood, tls] = GetParam();
+    const QByteArray piece = flood.head.isEmpty()
+                                 ? QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(1000)
+                                 : QByteArray("X-Filler: 0123456789abcdef\r\n").repeated(1000);
+    FloodServer server(flood.head, piece, qint64(256) << 20, tls);
+
+    EXPECT_EQ(PostRequest(server.url("api/listmailings.php"), "l=a&p=b", kTimeout, false),
+              "ALERT=More than 4194304 bytes arrived before the head of the response ended (399)");
+    EXPECT_LT(server.sentBytes(), qint64(64) << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EndlessHeadTest,
+    ::testing::Combine(::testing::Values(Flood{"interimResponses", ""},
+                                         Flood{"headers", "HTTP/1.1 200 OK\r\n"},
+                                         Flood{"headerLine", "HTTP/1.1 200 OK\r\nX-Long: "},
+                                         Flood{"statusLine", "HTTP/1.1 200 "}),
+                       ::testing::Values(Tls::Off, Tls::On)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Tls::On ? "OverTls" : "");
+    });
 
 TEST_F(TransferFaultTest, aReplyOfExactlyTheBoundComesBackWhole) {
     const QByteArray body = "00\r\n" + QByteArray(kReplyLimit - 4, 'r');

@@ -6,6 +6,7 @@
 #include "tests/support/faultservers.h"
 #include "tests/support/testserver.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,6 +22,8 @@ class TransportLogTest : public ::testing::Test {
 public:
     TestServer server;
     UntrustedTlsServer untrustedTls;
+    // Qt takes any interim status but 100 for the final one.
+    FixedReplyServer earlyHints{"HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n"};
 };
 
 struct LoggedFailure {
@@ -41,6 +44,9 @@ const LoggedFailure kLoggedFailures[] = {
          return test.server.url("api/listmailings.php");
      },
      "HTTP status 500"},
+    {"interim answer alone",
+     [](TransportLogTest& test) { return test.earlyHints.url("api/listmailings.php"); },
+     "only an interim answer (HTTP status 103)"},
     {"connection closed mid body",
      [](TransportLogTest& test) {
          test.server.closeMidBody("/api/listmailings.php", kReplyBody);
@@ -64,6 +70,41 @@ TEST_F(TransportLogTest, aFailureIsLoggedWithItsCauseAndWithoutWhatWasSentOrRece
         }
         EXPECT_TRUE(warned(log.lines, "veltrano.transport", failure.cause))
             << "no veltrano.transport warning with \"" << failure.cause << "\"";
+    }
+}
+
+// A request ended before its reply, by the time-out, the watchdog or a cancel (Escape, Ctrl+C or a
+// deadline), says how much of the reply had arrived and after how long: a service that sends a
+// byte now and then is told apart from one that sends nothing.
+struct EndedRequest {
+    const char* name;
+    int timeout;
+    bool cancelled;
+    const char* said;
+};
+
+const EndedRequest kEndedRequests[] = {
+    {"transfer time-out", 1, false, "failed after 1004 bytes of the reply ("},
+    {"watchdog", 0, false, "given up after 1004 bytes of the reply in 2."},
+    {"cancel", kTimeout, true, "cancelled after 1004 bytes of the reply in 0."},
+};
+
+TEST_F(TransportLogTest, aRequestEndedBeforeItsReplySaysWhatArrivedAndWhen) {
+    // 1004 of 2000 announced bytes, and then nothing while the connection stays open.
+    server.trickle("/api/listmailings.php",
+                   {"00\r\n" + QByteArray(1000, 'x'), 1, {}, true, 2000, false});
+    for (const EndedRequest& ended : kEndedRequests) {
+        SCOPED_TRACE(ended.name);
+        QTimer escape;
+        escape.setSingleShot(true);
+        QObject::connect(&escape, &QTimer::timeout, [] { abortPendingRequest(); });
+        if (ended.cancelled)
+            escape.start(500);
+        CapturedLog log;
+        PostRequest(server.url("api/listmailings.php"), kRequestBody, ended.timeout, false);
+
+        EXPECT_TRUE(warned(log.lines, "veltrano.transport", ended.said))
+            << "no veltrano.transport warning with \"" << ended.said << "\"";
     }
 }
 
