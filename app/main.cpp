@@ -1,11 +1,11 @@
-#include "app/commandline.h"
-#include "app/coredumps.h"
-#include "app/identity.h"
-#include "app/interruption.h"
-#include "app/openwindow.h"
-#include "app/scriptedcommands.h"
-#include "app/servicebase.h"
-#include "app/settingslog.h"
+#include "commands/commandline.h"
+#include "client/coredumps.h"
+#include "client/identity.h"
+#include "commands/interruption.h"
+#include "window/openwindow.h"
+#include "commands/scriptedcommands.h"
+#include "client/servicebase.h"
+#include "client/settingslog.h"
 
 #include <QCoreApplication>
 

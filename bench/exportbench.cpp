@@ -3,7 +3,7 @@
 // and writes FILE, then prints the figures recipients (as saved) and the seconds of each step:
 // request_s, export_text_s and file_s. Exits with 1, saying why, when the service fails or the file
 // cannot be written.
-#include "app/exportfile.h"
+#include "client/exportfile.h"
 #include "bench/figures.h"
 #include "service/protocol.h"
 #include "service/recipientexport.h"
