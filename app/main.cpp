@@ -1,11 +1,11 @@
-#include "commands/commandline.h"
 #include "client/coredumps.h"
 #include "client/identity.h"
-#include "commands/interruption.h"
-#include "window/openwindow.h"
-#include "commands/scriptedcommands.h"
 #include "client/servicebase.h"
 #include "client/settingslog.h"
+#include "commands/commandline.h"
+#include "commands/interruption.h"
+#include "commands/scriptedcommands.h"
+#include "window/openwindow.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +13,7 @@ namespace {
 
 // No QApplication and so no display: the commands run from scripts and cron.
 int runWithoutWindow(int argc, char** argv, const CommandLine& commandLine) {
-    std::optional<int> status;
+    int status = 0;
     int signal = 0;
     {
         const QCoreApplication application(argc, argv);
@@ -21,9 +21,9 @@ int runWithoutWindow(int argc, char** argv, const CommandLine& commandLine) {
         status = runScriptedCommand(commandLine, kServiceBase, interruption);
         signal = interruption.signal();
     }
-    if (!status)
+    if (signal != 0)
         endBySignal(signal);
-    return *status;
+    return status;
 }
 
 } // namespace

@@ -308,9 +308,8 @@ QString TemporaryFile::renameTo(const Target& target) {
     return {};
 }
 
-} // namespace
-
-QString saveExportFile(const QString& path, QByteArrayView body) {
+// The reason the file could not be written; nothing to say when it was.
+QString whySaveFails(const QString& path, QByteArrayView body) {
     const Target target = resolveTarget(QFile::encodeName(path));
     if (!target.failure.isEmpty())
         return target.failure;
@@ -331,4 +330,12 @@ QString saveExportFile(const QString& path, QByteArrayView body) {
     if (const Existing now = lookAt(target); !now.failure.isEmpty())
         return now.failure;
     return file.renameTo(target);
+}
+
+} // namespace
+
+Outcome<Done> saveExportFile(const QString& path, QByteArrayView body) {
+    if (QString reason = whySaveFails(path, body); !reason.isEmpty())
+        return Failure::shown(reason, reason);
+    return Done{};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/outcome.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -9,6 +11,5 @@
 // a symbolic link that the kernel's protected-symlink rule would not follow (one placed by another
 // user in a sticky, world-writable folder such as /tmp), a file that another user placed there, and
 // a file the user may not write, whatever the kernel's rules are set to here.
-// Returns the reason when the file could not be written (the system's own wherever it gave one),
-// an empty text on success.
-QString saveExportFile(const QString& path, QByteArrayView body);
+// A failure gives the reason the file could not be written, the system's own wherever it gave one.
+Outcome<Done> saveExportFile(const QString& path, QByteArrayView body);

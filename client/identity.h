@@ -1,6 +1,5 @@
 #pragma once
 
-// Names the program to Qt: application and organisation, the version, and the desktop file
-// (com.veltrano.Helper), which is the Wayland app id and lets the desktop match the window to its
-// menu entry and icon. Needs no application object, so the command line can use it first.
+// Names the program to Qt: application and organisation, and the version. Needs no application
+// object, so the command line can use it first. The window adds its desktop file name.
 void setApplicationIdentity();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,6 +42,23 @@ QString dashed(const QCommandLineOption& option) {
     return QStringLiteral("--") + option.names().constLast();
 }
 
+QList<QCommandLineOption> exportKindOptions() {
+    QList<QCommandLineOption> options;
+    for (const VeltranoService::ExportKind& kind : VeltranoService::kExportKinds)
+        options.append(
+            QCommandLineOption(QString::fromUtf8(kind.option), QString::fromUtf8(kind.optionHelp)));
+    return options;
+}
+
+// "--a or --b", "--a, --b or --c".
+QString eitherOf(const QList<QCommandLineOption>& options) {
+    QStringList names;
+    for (const QCommandLineOption& option : options)
+        names.append(dashed(option));
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
 } // namespace
 
 CommandLine::CommandLine(int argc, char** argv)
@@ -56,16 +74,14 @@ CommandLine::CommandLine(int argc, char** argv)
     , m_mailing(QStringLiteral("mailing"),
                 QStringLiteral("export: the mailing's code, as list prints it."),
                 QStringLiteral("CODE"))
-    , m_whoRead(QStringLiteral("who-read"), QStringLiteral("export: who read the mailing."))
-    , m_whoClicked(QStringLiteral("who-clicked"),
-                   QStringLiteral("export: who clicked in the mailing."))
+    , m_kinds(exportKindOptions())
     , m_output(QStringLiteral("output"), QStringLiteral("export: the file to save to."),
                QStringLiteral("FILE"))
     , m_force(QStringLiteral("force"), QStringLiteral("export: replaces an existing FILE.")) {
     m_parser.setApplicationDescription(kDescription);
     for (const QCommandLineOption* option :
-         {&m_help, &m_version, &m_user, &m_passwordStdin, &m_mailing, &m_whoRead, &m_whoClicked,
-          &m_output, &m_force})
+         QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin} +
+             exportOptions())
         m_parser.addOption(*option);
     m_parser.addPositionalArgument(QStringLiteral("command"),
                                    QStringLiteral("list or export; none opens the window."),
@@ -91,8 +107,8 @@ CommandLine::Request CommandLine::read(const QStringList& arguments) {
         return Request::Refuse;
     }
     if (positional.isEmpty()) {
-        if (refusesOptions({&m_user, &m_passwordStdin, &m_mailing, &m_whoRead, &m_whoClicked,
-                            &m_output, &m_force},
+        if (refusesOptions(QList<const QCommandLineOption*>{&m_user, &m_passwordStdin} +
+                               exportOptions(),
                            QStringLiteral("the window")))
             return Request::Refuse;
         return Request::OpenWindow;
@@ -120,16 +136,18 @@ CommandLine::Request CommandLine::readCommand(const QString& name) {
 }
 
 CommandLine::Request CommandLine::readList() {
-    if (refusesOptions({&m_mailing, &m_whoRead, &m_whoClicked, &m_output, &m_force},
-                       QStringLiteral("the list command")))
+    if (refusesOptions(exportOptions(), QStringLiteral("the list command")))
         return Request::Refuse;
     return Request::List;
 }
 
 CommandLine::Request CommandLine::readExport() {
-    const bool whoRead = m_parser.isSet(m_whoRead);
-    if (whoRead == m_parser.isSet(m_whoClicked)) {
-        m_error = QStringLiteral("The export command needs either --who-read or --who-clicked.");
+    const auto given = [this](const QCommandLineOption& kind) {
+        return m_parser.isSet(kind);
+    };
+    const auto kind = std::find_if(m_kinds.cbegin(), m_kinds.cend(), given);
+    if (kind == m_kinds.cend() || std::count_if(m_kinds.cbegin(), m_kinds.cend(), given) > 1) {
+        m_error = QStringLiteral("The export command needs either %1.").arg(eitherOf(m_kinds));
         return Request::Refuse;
     }
     const std::optional<QString> code = singleValue(m_mailing);
@@ -142,8 +160,7 @@ CommandLine::Request CommandLine::readExport() {
         return Request::Refuse;
     }
     m_command.mailingCode = code->toUtf8();
-    m_command.list = whoRead ? VeltranoService::RecipientList::WhoRead
-                             : VeltranoService::RecipientList::WhoClicked;
+    m_command.list = VeltranoService::kExportKinds.at(std::size_t(kind - m_kinds.cbegin())).list;
     m_command.output = *output;
     m_command.force = m_parser.isSet(m_force);
     return Request::Export;
@@ -160,8 +177,14 @@ std::optional<QString> CommandLine::singleValue(const QCommandLineOption& option
     return std::nullopt;
 }
 
-bool CommandLine::refusesOptions(std::initializer_list<const QCommandLineOption*> options,
-                                 const QString& where) {
+QList<const QCommandLineOption*> CommandLine::exportOptions() const {
+    QList<const QCommandLineOption*> options{&m_mailing};
+    for (const QCommandLineOption& kind : m_kinds)
+        options.append(&kind);
+    return options << &m_output << &m_force;
+}
+
+bool CommandLine::refusesOptions(QList<const QCommandLineOption*> options, const QString& where) {
     for (const QCommandLineOption* option : options) {
         if (m_parser.isSet(*option)) {
             m_error =

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -46,8 +47,9 @@ private:
     Request readExport();
     // The value of an option given at most once; nothing when missing or given twice.
     std::optional<QString> singleValue(const QCommandLineOption& option);
-    bool refusesOptions(std::initializer_list<const QCommandLineOption*> options,
-                        const QString& where);
+    bool refusesOptions(QList<const QCommandLineOption*> options, const QString& where);
+    // The options of the export command, in the order of the help.
+    QList<const QCommandLineOption*> exportOptions() const;
     QString usage() const;
 
     QCommandLineParser m_parser;
@@ -56,8 +58,8 @@ private:
     const QCommandLineOption m_user;
     const QCommandLineOption m_passwordStdin;
     const QCommandLineOption m_mailing;
-    const QCommandLineOption m_whoRead;
-    const QCommandLineOption m_whoClicked;
+    // One for each kind of export, in the table's order.
+    const QList<QCommandLineOption> m_kinds;
     const QCommandLineOption m_output;
     const QCommandLineOption m_force;
     QString m_programName;

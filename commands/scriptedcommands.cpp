@@ -1,16 +1,13 @@
 #include "commands/scriptedcommands.h"
 
+#include "client/recipientsfile.h"
+#include "client/requestwatch.h"
+#include "client/serviceclient.h"
 #include "commands/commandline.h"
-#include "client/displaytext.h"
-#include "client/exportfile.h"
-#include "client/exportlog.h"
 #include "commands/interruption.h"
 #include "commands/scriptedcredentials.h"
 #include "commands/terminalprogress.h"
 #include "service/mailingtable.h"
-#include "service/protocol.h"
-#include "service/recipientexport.h"
-#include "transport/postrequest.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
-#include <utility>
 
 namespace {
 
@@ -36,11 +32,14 @@ int fail(const QString& reason) {
     return kFailureStatus;
 }
 
-// The message the window shows for a failed reply, its line breaks as a terminal wants them.
-int serviceFailure(const QByteArray& reply) {
-    const std::optional<QByteArray> text = serverErrorText(reply);
-    const QString shown = textForDisplay(text.value_or(kGenericFailureText), kShownMessageLength);
-    return fail(QString(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
+// The window's message for a failure of the service, its line breaks as a terminal wants them;
+// nothing for an interrupted one.
+int fail(const Failure& failure) {
+    if (failure.isCancelled())
+        return kFailureStatus;
+    return fail(QString(failure.userText())
+                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                    .trimmed());
 }
 
 // A code or name on one line of the list: a tab would end its field, a line feed its line.
@@ -53,30 +52,36 @@ bool somethingAt(const QString& path) {
     return lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
-class Command {
+class Command : private RequestWatch {
 public:
     Command(const CommandLine& commandLine, const QByteArray& serviceBaseAddress,
             const Interruption& interruption)
         : m_commandLine(commandLine)
         , m_command(commandLine.command())
-        , m_base(serviceBaseAddress)
+        , m_client(serviceBaseAddress, *this)
         , m_interruption(interruption) {}
 
-    std::optional<int> run();
+    int run();
 
 private:
-    std::optional<int> list(const ScriptedCredentials& credentials);
-    std::optional<int> exportRecipients(const ScriptedCredentials& credentials);
-    std::optional<QByteArray> post(const QByteArray& url, const QByteArray& body);
-    bool interrupted() const { return m_interruption.signal() != 0; }
+    int list(const SignIn& signIn);
+    int exportRecipients(const SignIn& signIn);
+
+    bool cancelled() const override { return m_interruption.signal() != 0; }
+    void requestStarts() override { m_progress.emplace(); }
+    void requestProgress(qint64 received, qint64 total) override {
+        m_progress->setProgress(received, total);
+    }
+    void requestEnds() override { m_progress.reset(); }
 
     const CommandLine& m_commandLine;
     const ScriptedCommand& m_command;
-    const QByteArray m_base;
+    ServiceClient m_client;
     const Interruption& m_interruption;
+    std::optional<TerminalProgress> m_progress;
 };
 
-std::optional<int> Command::run() {
+int Command::run() {
     const bool exporting = m_commandLine.request() == CommandLine::Request::Export;
     // Checked before anything is asked of the keyring or the service.
     if (exporting && !m_command.force && somethingAt(m_command.output))
@@ -84,25 +89,23 @@ std::optional<int> Command::run() {
                         .arg(QDir::toNativeSeparators(m_command.output)));
     CredentialsReader reader(m_command.user, m_command.passwordFromStandardInput);
     const std::optional<ScriptedCredentials> credentials = reader.read();
-    if (interrupted())
-        return std::nullopt;
+    if (cancelled())
+        return fail(Failure::cancelled());
     if (!credentials)
         return reader.refusal().usageError ? m_commandLine.refuse(reader.refusal().reason)
                                            : fail(reader.refusal().reason);
-    return exporting ? exportRecipients(*credentials) : list(*credentials);
+    const SignIn signIn{credentials->user, credentials->password};
+    return exporting ? exportRecipients(signIn) : list(signIn);
 }
 
-std::optional<int> Command::list(const ScriptedCredentials& credentials) {
-    const std::optional<QByteArray> reply =
-        post(listMailingsUrl(m_base), listMailingsBody(credentials.user, credentials.password));
-    if (!reply)
-        return std::nullopt;
-    if (!isSuccessStatus(replyStatus(*reply)))
-        return serviceFailure(*reply);
-    const MailingTable table = parseMailingTable(*reply);
-    for (qsizetype slot = 1; slot <= table.mailingCount(); ++slot) {
-        const QByteArray line = oneLineField(table.code(slot).toByteArray().replace('\n', "")) +
-                                '\t' + oneLineField(table.name(slot)) + '\n';
+int Command::list(const SignIn& signIn) {
+    const Outcome<MailingTable> table = m_client.loadMailings(signIn);
+    if (!table.succeeded())
+        return fail(table.failure());
+    for (qsizetype slot = 1; slot <= table.value().mailingCount(); ++slot) {
+        const QByteArray line =
+            oneLineField(table.value().code(slot).toByteArray().replace('\n', "")) + '\t' +
+            oneLineField(table.value().name(slot)) + '\n';
         std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
     }
     if (std::fflush(stdout) != 0)
@@ -111,43 +114,21 @@ std::optional<int> Command::list(const ScriptedCredentials& credentials) {
     return 0;
 }
 
-std::optional<int> Command::exportRecipients(const ScriptedCredentials& credentials) {
-    std::optional<QByteArray> reply = post(
-        mailingRecipientsUrl(m_base), mailingRecipientsBody(credentials.user, credentials.password,
-                                                            m_command.mailingCode, m_command.list));
-    if (!reply)
-        return std::nullopt;
-    // As the window's Download: made in the reply's own buffer, which a failure leaves as it was.
-    const QByteArray exportText = recipientExportText(std::move(*reply));
-    if (exportText.isEmpty())
-        return serviceFailure(*reply);
-    if (const QString failure = saveExportFile(m_command.output, exportFileBody(exportText));
-        !failure.isEmpty()) {
-        qCWarning(lcExport).noquote()
-            << "Could not save the recipients to" << m_command.output << "-" << failure;
-        return fail(QStringLiteral("The recipients could not be saved to \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(m_command.output), failure));
-    }
-    printLine(stdout, QString::number(savedRecipientCount(exportText)) +
-                          QStringLiteral(" recipients were saved"));
+int Command::exportRecipients(const SignIn& signIn) {
+    const Outcome<QByteArray> exportText =
+        m_client.fetchRecipients(signIn, m_command.mailingCode, m_command.list);
+    if (!exportText.succeeded())
+        return fail(exportText.failure());
+    const Outcome<qint64> saved = saveRecipients(m_command.output, exportText.value());
+    if (!saved.succeeded())
+        return fail(saved.failure().userText());
+    printLine(stdout, savedRecipientsText(saved.value()));
     return 0;
-}
-
-// The reply, or nothing when an interrupt ended the request.
-std::optional<QByteArray> Command::post(const QByteArray& url, const QByteArray& body) {
-    TerminalProgress progress;
-    QByteArray reply = PostRequest(
-        QString::fromUtf8(url), body, kRequestTimeoutSeconds, true,
-        [&progress](qint64 received, qint64 total) { progress.setProgress(received, total); });
-    if (interrupted())
-        return std::nullopt;
-    return reply;
 }
 
 } // namespace
 
-std::optional<int> runScriptedCommand(const CommandLine& commandLine,
-                                      const QByteArray& serviceBaseAddress,
-                                      const Interruption& interruption) {
+int runScriptedCommand(const CommandLine& commandLine, const QByteArray& serviceBaseAddress,
+                       const Interruption& interruption) {
     return Command(commandLine, serviceBaseAddress, interruption).run();
 }

@@ -1,27 +1,24 @@
 #include "window/form1.h"
 
-#include "client/displaytext.h"
-#include "client/exportfile.h"
-#include "client/exportlog.h"
-#include "window/mailinglistmodel.h"
-#include "window/picturepanel.h"
-#include "window/pictures.h"
-#include "window/requestprogress.h"
-#include "service/recipientexport.h"
+#include "client/recipientsfile.h"
 #include "service/replylines.h"
 #include "settings/credentialstore.h"
 #include "transport/postrequest.h"
+#include "window/mailinglistmodel.h"
+#include "window/picturepanel.h"
+#include "window/pictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,22 +47,13 @@ bool answerWithoutInputMethod(const QLineEdit& box, QInputMethodQueryEvent& quer
     return true;
 }
 
-// The busy pointer over the whole program for as long as it is in scope.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 } // namespace
 
 Form1::Form1(UserPrompts& prompts, QByteArray serviceBaseAddress, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
     , m_prompts(prompts)
-    , m_serviceBaseAddress(std::move(serviceBaseAddress)) {
+    , m_client(std::move(serviceBaseAddress), *this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Veltrano Helper v2"));
     setWindowIcon(pictures::windowIcon());
@@ -154,6 +142,7 @@ void Form1::cmdLoginClick() {
     if (!isUsable(*cmdLogin) || m_clickInProgress)
         return;
     const QScopedValueRollback busy(m_clickInProgress, true);
+    m_requestCancelled = false;
     if (!CheckLogin() || !LoadMailings())
         return;
     picLogin->hide();
@@ -165,15 +154,17 @@ void Form1::cmdDownloadClick() {
     if (!isUsable(*cmdDownload) || m_clickInProgress)
         return;
     const QScopedValueRollback busy(m_clickInProgress, true);
-    const RecipientList type =
-        optType[1]->isChecked() ? RecipientList::WhoClicked : RecipientList::WhoRead;
+    m_requestCancelled = false;
+    const auto ticked =
+        std::find_if(optType.cbegin(), optType.cend(),
+                     [](const QRadioButton* button) { return button->isChecked(); });
+    const RecipientList type = kExportKinds.at(std::size_t(ticked - optType.cbegin())).list;
     const QByteArray code = mailings().code(selectedRow() + 1).toByteArray();
     if (code.isEmpty())
         return;
-    const QByteArray exportText = GetRecipients(code, type);
-    if (exportText.isEmpty())
-        return;
-    saveRecipients(exportText);
+    const Outcome<QByteArray> exportText = GetRecipients(code, type);
+    if (exportText.succeeded())
+        saveRecipients(exportText.value());
 }
 
 void Form1::lstMailingCodesClick() {
@@ -218,76 +209,64 @@ void Form1::cancelRequest() {
 // Sign-in, mailing list and recipient export ------------------------------------------------------
 
 bool Form1::CheckLogin() {
-    const QByteArray user = trimmedText(*txtUsername);
-    const QByteArray password = trimmedText(*txtPassword);
+    const SignIn signIn = typedSignIn();
     // Before the request and whatever its outcome: unticking the box forgets even on a failure.
     if (chkSaveSettings->isChecked())
-        rememberCredentials(QString::fromUtf8(user), QString::fromUtf8(password));
+        rememberCredentials(QString::fromUtf8(signIn.user), QString::fromUtf8(signIn.password));
     else
         forgetCredentials();
-    const std::optional<QByteArray> reply = postMailingListRequest(user, password);
-    if (!reply)
-        return false;
-    if (isSuccessStatus(replyStatus(*reply)))
-        return true;
-    ShowServerError(*reply);
-    return false;
+    const Outcome<Done> checked = m_client.checkSignIn(signIn);
+    if (!checked.succeeded())
+        ShowServerError(checked.failure());
+    return checked.succeeded();
 }
 
 bool Form1::LoadMailings() {
-    const std::optional<QByteArray> reply =
-        postMailingListRequest(trimmedText(*txtUsername), trimmedText(*txtPassword));
-    if (!reply)
-        return false;
-    if (!isSuccessStatus(replyStatus(*reply))) {
-        ShowServerError(*reply);
+    Outcome<MailingTable> table = m_client.loadMailings(typedSignIn());
+    if (!table.succeeded()) {
+        ShowServerError(table.failure());
         return false;
     }
-    m_mailingList->setTable(parseMailingTable(*reply));
+    m_mailingList->setTable(std::move(table).takeValue());
     // Set, though to no row, so that taking the focus does not make and frame a current first
     // row, which reads as a selection.
     lstMailingCodes->setCurrentIndex(QModelIndex());
     return true;
 }
 
-QByteArray Form1::GetRecipients(QByteArray code, RecipientList type) {
-    std::optional<QByteArray> reply = post(
-        mailingRecipientsUrl(m_serviceBaseAddress),
-        mailingRecipientsBody(trimmedText(*txtUsername), trimmedText(*txtPassword), code, type));
-    if (!reply)
-        return {};
-    // Made in the reply's buffer; a reply that is no success is left for the message.
-    QByteArray exportText = recipientExportText(std::move(*reply));
-    if (exportText.isEmpty())
-        ShowServerError(*reply);
+Outcome<QByteArray> Form1::GetRecipients(QByteArray code, RecipientList type) {
+    Outcome<QByteArray> exportText = m_client.fetchRecipients(typedSignIn(), code, type);
+    if (!exportText.succeeded())
+        ShowServerError(exportText.failure());
     return exportText;
 }
 
-void Form1::ShowServerError(const QByteArray& reply) {
-    if (const std::optional<QByteArray> text = serverErrorText(reply))
-        m_prompts.showMessage(textForDisplay(*text, kShownMessageLength),
-                              UserPrompts::Icon::Warning);
+void Form1::ShowServerError(const Failure& failure) {
+    if (!failure.isCancelled())
+        m_prompts.showMessage(failure.userText(), UserPrompts::Icon::Warning);
 }
 
-std::optional<QByteArray> Form1::postMailingListRequest(const QByteArray& user,
-                                                        const QByteArray& password) {
-    return post(listMailingsUrl(m_serviceBaseAddress), listMailingsBody(user, password));
+SignIn Form1::typedSignIn() const {
+    return {trimmedText(*txtUsername), trimmedText(*txtPassword)};
 }
 
-// The reply, or nothing when the window was closed or the request cancelled before it ended: the
-// click then ends without a word.
-std::optional<QByteArray> Form1::post(const QByteArray& url, const QByteArray& body) {
-    if (m_closing)
-        return std::nullopt;
-    const BusyPointer busyPointer;
-    const RequestProgress::Watch progressShown(*m_requestProgress);
-    m_requestCancelled = false;
-    QByteArray reply = PostRequest(
-        QString::fromUtf8(url), body, kRequestTimeoutSeconds, true,
-        [this](qint64 received, qint64 total) { m_requestProgress->setProgress(received, total); });
-    if (m_closing || m_requestCancelled)
-        return std::nullopt;
-    return reply;
+// The window closed for good, or Escape ended the click's request: the click ends without a word.
+bool Form1::cancelled() const {
+    return m_closing || m_requestCancelled;
+}
+
+void Form1::requestStarts() {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_progressShown.emplace(*m_requestProgress);
+}
+
+void Form1::requestProgress(qint64 received, qint64 total) {
+    m_requestProgress->setProgress(received, total);
+}
+
+void Form1::requestEnds() {
+    m_progressShown.reset();
+    QApplication::restoreOverrideCursor();
 }
 
 int Form1::selectedRow() const {
@@ -299,16 +278,9 @@ void Form1::saveRecipients(const QByteArray& exportText) {
     const std::optional<QString> path = m_prompts.askSaveFileName();
     if (!path)
         return;
-    const QString failure = saveExportFile(*path, exportFileBody(exportText));
-    if (!failure.isEmpty()) {
-        qCWarning(lcExport).noquote()
-            << "Could not save the recipients to" << *path << "-" << failure;
-        m_prompts.showMessage(QStringLiteral("The recipients could not be saved to \"%1\": %2")
-                                  .arg(QDir::toNativeSeparators(*path), failure),
-                              UserPrompts::Icon::Warning);
-        return;
-    }
-    m_prompts.showMessage(QString::number(savedRecipientCount(exportText)) +
-                              QStringLiteral(" recipients were saved"),
-                          UserPrompts::Icon::Information);
+    const Outcome<qint64> saved = ::saveRecipients(*path, exportText);
+    if (saved.succeeded())
+        m_prompts.showMessage(savedRecipientsText(saved.value()), UserPrompts::Icon::Information);
+    else
+        m_prompts.showMessage(saved.failure().userText(), UserPrompts::Icon::Warning);
 }

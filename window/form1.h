@@ -1,10 +1,13 @@
 #pragma once
 
-#include "window/picturebutton.h"
+#include "client/requestwatch.h"
 #include "client/servicebase.h"
-#include "window/userprompts.h"
+#include "client/serviceclient.h"
+#include "service/exportkinds.h"
 #include "service/mailingtable.h"
-#include "service/protocol.h"
+#include "window/picturebutton.h"
+#include "window/requestprogress.h"
+#include "window/userprompts.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -19,7 +22,6 @@ class QLineEdit;
 class MailingListModel;
 class QListView;
 class QRadioButton;
-class RequestProgress;
 
 // The program's window: the sign-in panel, shown at start, and the mailings panel that replaces it
 // after a successful sign-in. Every control has a fixed place and size in the window, whatever the
@@ -29,7 +31,7 @@ class RequestProgress;
 // One request at a time: while a Login or Download click waits for the service, further clicks on
 // either button are ignored. Closing the window or pressing Escape during a request ends it
 // quietly: no message, no dialog, no file; after Escape the window stays on its panel as it was.
-class Form1 : public QWidget {
+class Form1 : public QWidget, private RequestWatch {
     Q_OBJECT
 public:
     // The window fills the sign-in panel from the remembered credentials before it is shown; the
@@ -68,17 +70,22 @@ private:
 
     bool CheckLogin();
     bool LoadMailings();
-    QByteArray GetRecipients(QByteArray code, VeltranoService::RecipientList type);
-    void ShowServerError(const QByteArray& reply);
+    Outcome<QByteArray> GetRecipients(QByteArray code, VeltranoService::RecipientList type);
+    // Shows the failure's message; a cancelled flow shows nothing.
+    void ShowServerError(const Failure& failure);
 
-    std::optional<QByteArray> postMailingListRequest(const QByteArray& user,
-                                                     const QByteArray& password);
-    std::optional<QByteArray> post(const QByteArray& url, const QByteArray& body);
+    SignIn typedSignIn() const;
     int selectedRow() const;
     void saveRecipients(const QByteArray& exportText);
 
+    // How the window shows a request of the client.
+    bool cancelled() const override;
+    void requestStarts() override;
+    void requestProgress(qint64 received, qint64 total) override;
+    void requestEnds() override;
+
     UserPrompts& m_prompts;
-    const QByteArray m_serviceBaseAddress;
+    ServiceClient m_client;
     // A Login or Download click is being handled; it may be waiting for the service.
     bool m_clickInProgress = false;
     // Set for good once the window has been closed: a click still unwinding must show nothing.
@@ -90,6 +97,8 @@ private:
     // The waiting request was ended by the user: its click ends without a word.
     bool m_requestCancelled = false;
     RequestProgress* m_requestProgress = nullptr;
+    // While a request waits.
+    std::optional<RequestProgress::Watch> m_progressShown;
 
     PicturePanel* picLogin = nullptr;
     QLabel* Label = nullptr;
@@ -107,6 +116,7 @@ private:
     // Holds the mailing table; the list shows its rows.
     MailingListModel* m_mailingList = nullptr;
     OutlineShape* Shape2 = nullptr;
-    std::array<QRadioButton*, 2> optType{};
+    // One for each kind of export, in the table's order.
+    std::array<QRadioButton*, VeltranoService::kExportKinds.size()> optType{};
     PictureButton* cmdDownload = nullptr;
 };

@@ -76,9 +76,9 @@ QLineEdit* addTextBox(QWidget* panel, const char* name, const QString& accessibl
     return box;
 }
 
-QRadioButton* addOptionButton(QWidget* panel, const char* name, const QString& text,
+QRadioButton* addOptionButton(QWidget* panel, const QByteArray& name, const QString& text,
                               const QRect& geometry) {
-    auto* option = place(new QRadioButton(text, panel), name, geometry);
+    auto* option = place(new QRadioButton(text, panel), name.constData(), geometry);
     setColors(option, Qt::white, QColor(1, 62, 228));
     option->setAccessibleName(text);
     return option;
@@ -146,10 +146,14 @@ void Form1::buildMailingsPanel() {
     lstMailingCodes->setAccessibleName(QStringLiteral("Select a mailing"));
 
     Shape2 = place(new OutlineShape(kPanelColor, picMailings), "Shape2", QRect(444, 36, 114, 47));
-    optType[0] = addOptionButton(picMailings, "optType0", QStringLiteral("Who read "),
-                                 QRect(448, 37, 109, 25));
-    optType[1] = addOptionButton(picMailings, "optType1", QStringLiteral("Who clicked"),
-                                 QRect(448, 60, 109, 21));
+    // One for each kind of export, in the table's order, named optType0, optType1, ...
+    const std::array<QRect, VeltranoService::kExportKinds.size()> optionPlaces = {
+        QRect(448, 37, 109, 25), QRect(448, 60, 109, 21)};
+    for (std::size_t kind = 0; kind < VeltranoService::kExportKinds.size(); ++kind)
+        optType.at(kind) =
+            addOptionButton(picMailings, "optType" + QByteArray::number(kind),
+                            QString::fromUtf8(VeltranoService::kExportKinds.at(kind).caption),
+                            optionPlaces.at(kind));
     optType[0]->setChecked(true);
 
     cmdDownload = addActionButton(picMailings, "cmdDownload", QStringLiteral("Download"),

@@ -22,6 +22,12 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace {
 
+// The reason a save failed, empty when it did not, so each case names what it expects in one
+// column.
+QString reasonOf(const Outcome<Done>& saved) {
+    return saved.succeeded() ? QString() : saved.failure().cause();
+}
+
 const QString kRefusedLink = QStringLiteral(
     "it is a symbolic link that another user placed in a shared folder, and such links are not "
     "followed");
@@ -92,7 +98,7 @@ TEST_P(ExportLinkRuleTest, followsALinkOnlyWhereTheProtectedSymlinkRuleWould) {
               c.linkOwner == 0 ? geteuid() : c.linkOwner);
     const QString chosen = c.throughFolderLink ? link + "/victim.txt" : link;
 
-    const QString failure = saveExportFile(chosen, "new recipient");
+    const QString failure = reasonOf(saveExportFile(chosen, "new recipient"));
     if (c.followed) {
         EXPECT_EQ(failure, QString());
         EXPECT_EQ(contentsOf(victim), "new recipient\r\n");
@@ -146,7 +152,7 @@ TEST_F(ExportFileTest, walksLinksAsTheKernelDoes) {
         ASSERT_EQ(symlink(QFile::encodeName(c.target).constData(),
                           QFile::encodeName(c.chosen).constData()),
                   0);
-        EXPECT_EQ(saveExportFile(c.chosen, c.name), c.reason);
+        EXPECT_EQ(reasonOf(saveExportFile(c.chosen, c.name)), c.reason);
         if (!c.written.isEmpty()) {
             EXPECT_EQ(contentsOf(c.written), QByteArray(c.name) + "\r\n");
         }
@@ -156,10 +162,10 @@ TEST_F(ExportFileTest, walksLinksAsTheKernelDoes) {
 
 TEST_F(ExportFileTest, aReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask) {
     ASSERT_EQ(chmod(QFile::encodeName(victim).constData(), 0640), 0);
-    ASSERT_EQ(saveExportFile(victim, "new"), QString());
+    ASSERT_EQ(reasonOf(saveExportFile(victim, "new")), QString());
     const QString fresh = home + "/fresh.txt";
     const mode_t umaskNow = umask(0022);
-    ASSERT_EQ(saveExportFile(fresh, "new"), QString());
+    ASSERT_EQ(reasonOf(saveExportFile(fresh, "new")), QString());
     umask(umaskNow);
 
     struct stat status {};
@@ -179,7 +185,7 @@ TEST_F(ExportFileTest, anyNameTheFolderAllowsCanBeSaved) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         const QString name = home + "/" + QString(c.length, u'n');
-        EXPECT_EQ(saveExportFile(name, "new"), c.reason);
+        EXPECT_EQ(reasonOf(saveExportFile(name, "new")), c.reason);
         EXPECT_EQ(contentsOf(name), c.reason.isEmpty() ? "new\r\n" : "<missing>");
     }
     EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden), QDir(home).entryList(QDir::Files))
@@ -225,7 +231,7 @@ TEST_F(ExportFileTest, aFileTheUserMayNotWriteIsNotReplaced) {
         {
             const ActingAs user(kStranger);
             ASSERT_TRUE(user.ok());
-            EXPECT_EQ(saveExportFile(victim, "new"), "Permission denied");
+            EXPECT_EQ(reasonOf(saveExportFile(victim, "new")), "Permission denied");
         }
         EXPECT_EQ(contentsOf(victim), oldContents);
         EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -260,7 +266,7 @@ TEST_F(ExportFileTest, aReplacedFileIsNeverMoreOpenThanItWas) {
         {
             const ActingAs saver(c.saver == 0 ? 0 : c.saver);
             ASSERT_TRUE(saver.ok());
-            EXPECT_EQ(saveExportFile(victim, c.name), QString());
+            EXPECT_EQ(reasonOf(saveExportFile(victim, c.name)), QString());
         }
         struct stat status {};
         ASSERT_EQ(stat(QFile::encodeName(victim).constData(), &status), 0);
@@ -300,7 +306,7 @@ TEST_F(ExportFileTest, aFileAnotherUserLeftInASharedFolderIsNotReplaced) {
                   0);
         ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), c.folderMode), 0);
 
-        const QString failure = saveExportFile(planted, "new");
+        const QString failure = reasonOf(saveExportFile(planted, "new"));
         EXPECT_EQ(failure, c.replaced ? QString()
                                       : "it is a file that another user placed in a shared "
                                         "folder, and such files are not replaced");
