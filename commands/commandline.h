@@ -31,6 +31,8 @@ public:
     CommandLine(int argc, char** argv);
 
     Request request() const { return m_request; }
+    // The name the program was run by, for its messages.
+    const QString& programName() const { return m_programName; }
     // For List and Export.
     const ScriptedCommand& command() const { return m_command; }
     // Answers ShowHelp and ShowVersion on standard output with status 0, and Refuse with the

@@ -3,7 +3,8 @@
 #
 # Installs the build into a staging folder and builds the Debian package from it, then checks what
 # a user gets: exactly the expected files, a valid desktop entry and AppStream data that name each
-# other and the icon, the icon at every size, a program that answers --version without a display,
+# other and the icon, the icon at every size, a program that answers --version without a display
+# with Qt Core alone and runs its commands from its private folder,
 # and a package that depends on the libraries it links and recommends a credential store and the
 # Wayland plugin. Prints the installed files. Any failed step fails the test.
 set -euo pipefail
@@ -40,6 +41,8 @@ sed 's|^|  /|' <<<"$installed"
 icons=usr/share/icons/hicolor
 expected=$({
     echo usr/bin/veltrano-helper
+    echo usr/libexec/veltrano-helper/commands
+    echo usr/libexec/veltrano-helper/window
     echo "usr/share/applications/$id.desktop"
     echo "usr/share/metainfo/$id.metainfo.xml"
     echo "$icons/scalable/apps/$id.svg"
@@ -63,9 +66,27 @@ for size in 16 24 32 48 64 128 256; do
         fail "the ${size}x$size icon is not a $size x $size PNG"
 done
 
+# The front program answers --help and --version with Qt Core alone, and the commands' executable
+# links no GUI library.
+needed() {
+    readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+}
+unexpected=$(needed "$stage/usr/bin/veltrano-helper" |
+    grep -Ev '^(libQt6Core|libstdc\+\+|libgcc_s|libc|libm)\.so\.[0-9]+$' || true)
+[ -z "$unexpected" ] || fail "the front program links more than Qt Core: $unexpected"
+gui=$(needed "$stage/usr/libexec/veltrano-helper/commands" |
+    grep -E '^lib(Qt6Gui|Qt6Widgets|Qt6Svg|OpenGL|GLX|EGL|xcb|X11)' || true)
+[ -z "$gui" ] || fail "the commands link GUI libraries: $gui"
+
 answer=$(without_display "$stage/usr/bin/veltrano-helper" --version) ||
     fail "the installed program does not answer --version"
 [ "$answer" = "Veltrano Helper $version" ] || fail "--version answers \"$answer\""
+# The staged front finds the staged commands, which refuse an empty password input with status 2.
+status=0
+without_display "$stage/usr/bin/veltrano-helper" list --user u --password-stdin </dev/null \
+    >/dev/null 2>"$work/list.err" || status=$?
+[ "$status" -eq 2 ] && grep -q "password" "$work/list.err" ||
+    fail "the installed list command did not run (status $status): $(cat "$work/list.err")"
 
 step "cpack" cpack --config "$build/CPackConfig.cmake" -B "$work/package"
 package=$(find "$work/package" -maxdepth 1 -name '*.deb')
