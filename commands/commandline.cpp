@@ -184,7 +184,8 @@ QList<const QCommandLineOption*> CommandLine::exportOptions() const {
     return options << &m_output << &m_force;
 }
 
-bool CommandLine::refusesOptions(QList<const QCommandLineOption*> options, const QString& where) {
+bool CommandLine::refusesOptions(const QList<const QCommandLineOption*>& options,
+                                 const QString& where) {
     for (const QCommandLineOption* option : options) {
         if (m_parser.isSet(*option)) {
             m_error =

@@ -49,7 +49,7 @@ private:
     Request readExport();
     // The value of an option given at most once; nothing when missing or given twice.
     std::optional<QString> singleValue(const QCommandLineOption& option);
-    bool refusesOptions(QList<const QCommandLineOption*> options, const QString& where);
+    bool refusesOptions(const QList<const QCommandLineOption*>& options, const QString& where);
     // The options of the export command, in the order of the help.
     QList<const QCommandLineOption*> exportOptions() const;
     QString usage() const;

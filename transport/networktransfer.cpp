@@ -47,7 +47,7 @@ std::optional<qint64> announcedBodySize(const QNetworkReply& reply) {
 }
 
 // How much of the body Qt may hold for us before it stops reading from the connection.
-constexpr qint64 kReadBufferSize = 1024 * 1024;
+constexpr qint64 kReadBufferSize = qint64(1024) * 1024;
 
 // The first room made for a body that announced its length: enough for the usual reply at once,
 // while a large announcement costs nothing before its data arrives.
@@ -250,7 +250,7 @@ QByteArray NetworkTransfer::getChunk(int maxSize) {
     // A piece that is the whole body is handed over as it is, without a copy.
     if (m_handedOut == 0 && size == m_received.size())
         return std::exchange(m_received, QByteArray());
-    const QByteArray piece = m_received.sliced(m_handedOut, size);
+    QByteArray piece = m_received.sliced(m_handedOut, size);
     m_handedOut += size;
     return piece;
 }
