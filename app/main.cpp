@@ -1,29 +1,47 @@
-#include "app/commandline.h"
-#include "app/coredumps.h"
-#include "app/identity.h"
-#include "app/interruption.h"
-#include "app/openwindow.h"
-#include "app/scriptedcommands.h"
-#include "app/servicebase.h"
-#include "app/settingslog.h"
+// veltrano-helper, the program users run: answers --help, --version and a line it cannot use with
+// Qt Core alone, and otherwise runs the window's or the commands' executable from its private
+// folder in its place (the same process, signals and exit status), so that a command never loads
+// the window's libraries.
+#include "client/coredumps.h"
+#include "client/identity.h"
+#include "commands/commandline.h"
 
-#include <QCoreApplication>
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
-// No QApplication and so no display: the commands run from scripts and cron.
-int runWithoutWindow(int argc, char** argv, const CommandLine& commandLine) {
-    std::optional<int> status;
-    int signal = 0;
-    {
-        const QCoreApplication application(argc, argv);
-        const Interruption interruption;
-        status = runScriptedCommand(commandLine, kServiceBase, interruption);
-        signal = interruption.signal();
-    }
-    if (!status)
-        endBySignal(signal);
-    return *status;
+// What a shell returns for a command it cannot run.
+constexpr int kCannotRunStatus = 127;
+
+// This executable's folder, from the kernel: argv[0] is whatever the caller chose.
+QByteArray ownFolder() {
+    QByteArray path(PATH_MAX, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), std::size_t(path.size()));
+    if (length <= 0 || length >= path.size())
+        return {};
+    path.truncate(length);
+    return path.left(path.lastIndexOf('/') + 1);
+}
+
+// Replaces this process with the face, found relative to this executable, as installed and in
+// the build tree alike; returns only when it cannot.
+int runFace(const CommandLine& commandLine, const char* face, char** argv) {
+    const QByteArray folder = ownFolder();
+    const QByteArray path = folder + VELTRANO_FACES_FROM_FRONT "/" + face;
+    if (!folder.isEmpty())
+        execv(path.constData(), argv);
+    const QByteArray reason = std::strerror(errno);
+    std::fprintf(stderr, "%s: %s could not be run: %s\n",
+                 QFile::encodeName(commandLine.programName()).constData(), path.constData(),
+                 reason.constData());
+    return kCannotRunStatus;
 }
 
 } // namespace
@@ -34,15 +52,11 @@ int main(int argc, char** argv) {
     const CommandLine commandLine(argc, argv);
     switch (commandLine.request()) {
     case CommandLine::Request::OpenWindow:
-        break;
+        return runFace(commandLine, VELTRANO_WINDOW_FACE, argv);
     case CommandLine::Request::List:
     case CommandLine::Request::Export:
-        logSettingsStore();
-        return runWithoutWindow(argc, argv, commandLine);
+        return runFace(commandLine, VELTRANO_COMMANDS_FACE, argv);
     default:
         return commandLine.answer();
     }
-
-    logSettingsStore();
-    return openWindow(argc, argv);
 }

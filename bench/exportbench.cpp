@@ -3,8 +3,8 @@
 // and writes FILE, then prints the figures recipients (as saved) and the seconds of each step:
 // request_s, export_text_s and file_s. Exits with 1, saying why, when the service fails or the file
 // cannot be written.
-#include "app/exportfile.h"
 #include "bench/figures.h"
+#include "client/exportfile.h"
 #include "service/protocol.h"
 #include "service/recipientexport.h"
 #include "transport/postrequest.h"
@@ -30,21 +30,20 @@ int main(int argc, char** argv) {
 
     QElapsedTimer step;
     step.start();
-    QByteArray reply =
-        PostRequest(QString::fromUtf8(url), body, kRequestTimeoutSeconds, true);
+    QByteArray reply = PostRequest(QString::fromUtf8(url), body, kRequestTimeoutSeconds, true);
     const qint64 requestNs = step.nsecsElapsed();
-    // As the Download click makes it: in the reply's buffer, which a failure leaves as it was.
-    const QByteArray exportText = recipientExportText(std::move(reply));
-    const qint64 exportTextNs = step.nsecsElapsed() - requestNs;
-    if (exportText.isEmpty()) {
+    if (!isSuccessStatus(cleanedReplyStatus(reply))) {
         std::fprintf(stderr, "bench-export: the service failed: %.200s\n", reply.constData());
         return 1;
     }
+    // As the Download click makes it: in the reply's buffer.
+    const QByteArray exportText = recipientExportText(std::move(reply));
+    const qint64 exportTextNs = step.nsecsElapsed() - requestNs;
     const qint64 saved = savedRecipientCount(exportText);
-    const QString failure = saveExportFile(arguments[3], exportFileBody(exportText));
+    const Outcome<Done> file = saveExportFile(arguments[3], exportFileBody(exportText));
     const qint64 fileNs = step.nsecsElapsed() - requestNs - exportTextNs;
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "bench-export: %s\n", qPrintable(failure));
+    if (!file.succeeded()) {
+        std::fprintf(stderr, "bench-export: %s\n", qPrintable(file.failure().cause()));
         return 1;
     }
     printCount("recipients", saved);

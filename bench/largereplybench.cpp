@@ -8,8 +8,8 @@
 //   long-message a failed sign-in whose message is 10 MB
 //   mailings     1,000,000 real mailings
 // The server runs in a child process, so its memory stays out of the figures.
-#include "app/form1.h"
-#include "app/userprompts.h"
+#include "window/form1.h"
+#include "window/userprompts.h"
 #include "bench/figures.h"
 #include "bench/privatesession.h"
 #include "tests/support/testserver.h"

@@ -3,7 +3,7 @@
 // long the list then takes to be shown, as the figures mailings (the rows), request_s (the list
 // request alone), loadmailings_s, switched_s and shown_s. Exits with 1 when the sign-in did not
 // show the list.
-#include "app/form1.h"
+#include "window/form1.h"
 #include "bench/figures.h"
 #include "bench/firstpaint.h"
 #include "bench/privatesession.h"

@@ -1,9 +1,9 @@
 // bench-start-app: the program's start, as main.cpp makes it, ending at the window's first idle
 // moment after it was painted. Compared with bench-start-bare by bench/run.sh.
-#include "app/coredumps.h"
-#include "app/identity.h"
-#include "app/openwindow.h"
-#include "app/settingslog.h"
+#include "client/coredumps.h"
+#include "client/identity.h"
+#include "window/openwindow.h"
+#include "client/settingslog.h"
 #include "bench/firstpaint.h"
 #include "bench/privatesession.h"
 

@@ -16,7 +16,7 @@
 inline void reserveLargeBuffer(QByteArray& buffer, qsizetype size) {
     buffer.reserve(size);
 #ifdef Q_OS_LINUX
-    constexpr quintptr hugePageSize = 2 * 1024 * 1024;
+    constexpr quintptr hugePageSize = quintptr(2) * 1024 * 1024;
     const auto start = reinterpret_cast<quintptr>(buffer.data());
     const quintptr begin = (start + hugePageSize - 1) & ~(hugePageSize - 1);
     const quintptr end = (start + quintptr(std::max<qsizetype>(size, 0))) & ~(hugePageSize - 1);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates the window icon's PNG sizes (app/resources/icons/veltrano-helper-<size>.png) from
-# app/resources/icon.svg. Run it after editing the SVG and commit the PNGs with it.
+# Regenerates the window icon's PNG sizes (window/resources/icons/veltrano-helper-<size>.png) from
+# window/resources/icon.svg. Run it after editing the SVG and commit the PNGs with it.
 set -euo pipefail
 
 if ! command -v rsvg-convert >/dev/null 2>&1; then
@@ -8,7 +8,7 @@ if ! command -v rsvg-convert >/dev/null 2>&1; then
     exit 1
 fi
 
-resources="$(cd "$(dirname "${BASH_SOURCE[0]}")/../app/resources" && pwd)"
+resources="$(cd "$(dirname "${BASH_SOURCE[0]}")/../window/resources" && pwd)"
 for size in 16 24 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" \
         --output "$resources/icons/veltrano-helper-$size.png" "$resources/icon.svg"

@@ -40,5 +40,5 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: DISPLAY and WAYLAND_DISPLAY are unset, so the window cannot open; the demo service runs until Ctrl+C."
     wait "$service"
 else
-    build/demo/app/veltrano-helper
+    build/demo/bin/veltrano-helper
 fi

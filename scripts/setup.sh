@@ -17,6 +17,8 @@ run_packages=(
 )
 test_packages=(
     clang-format
+    # static analysis of the production code (scripts/tidy.sh)
+    clang-tidy
     # fuzzing (libFuzzer)
     clang libclang-rt-14-dev
     # tests and benchmarks

@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
 cmake --preset default
 cmake --build --preset default
+# clang-tidy over the production code, with zero findings; likewise.
+tidy_status=0
+bash scripts/tidy.sh || tidy_status=$?
 # A short fuzz run first; a finding fails the run, which still ends with CTest's summary.
 fuzz_status=0
 bash scripts/fuzz.sh 10 || fuzz_status=$?
@@ -17,6 +20,6 @@ asan_status=0
 { cmake --preset asan && cmake --build --preset asan &&
     bash scripts/with-secret-service.sh ctest --preset asan; } || asan_status=$?
 bash scripts/with-secret-service.sh ctest --preset default
-for status in "$fuzz_status" "$windows_status" "$asan_status"; do
+for status in "$tidy_status" "$fuzz_status" "$windows_status" "$asan_status"; do
     [ "$status" -eq 0 ] || exit "$status"
 done

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/exportkinds.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -13,8 +15,6 @@ inline constexpr int kRequestTimeoutSeconds = 30;
 // The base address ends with "/api/".
 QByteArray listMailingsUrl(QByteArrayView baseAddress);
 QByteArray mailingRecipientsUrl(QByteArrayView baseAddress);
-
-enum class RecipientList { WhoRead = 0, WhoClicked = 1 };
 
 // A form field value as application/x-www-form-urlencoded requires: unreserved ASCII stays as
 // it is, a space becomes "+", every other byte becomes %XX. A password holding "&" or "=" thus

@@ -23,7 +23,7 @@ using LPDWORD = DWORD*;
 using LPCSTR = const char*;
 using LPSTR = char*;
 
-struct HKEY__;
+struct HKEY__; // NOLINT(bugprone-reserved-identifier): Win32 names its key handle type so
 using HKEY = HKEY__*;
 using PHKEY = HKEY*;
 struct SECURITY_ATTRIBUTES;

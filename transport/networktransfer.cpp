@@ -68,7 +68,7 @@ bool lengthIsBad(const QNetworkReply& reply) {
 }
 
 // How much of the body Qt may hold for us before it stops reading from the connection.
-constexpr qint64 kReadBufferSize = 1024 * 1024;
+constexpr qint64 kReadBufferSize = qint64(1024) * 1024;
 
 // What a service may send besides a body at the bound: its head, and the framing of a chunked
 // body in pieces of a few kilobytes.
@@ -342,7 +342,7 @@ QByteArray NetworkTransfer::getChunk(int maxSize) {
     // A piece that is the whole body is handed over as it is, without a copy.
     if (m_handedOut == 0 && size == m_received.size())
         return std::exchange(m_received, QByteArray());
-    const QByteArray piece = m_received.sliced(m_handedOut, size);
+    QByteArray piece = m_received.sliced(m_handedOut, size);
     m_handedOut += size;
     return piece;
 }

@@ -4,13 +4,13 @@
 # Installs the build into a staging folder and checks what a user gets: exactly the expected
 # files, a valid desktop entry and AppStream data that name each other and the icon, the icon at
 # every size, a manual page that man reads without a warning, and a program that answers
-# --version without a display. Then builds the Debian package the Debian way from SOURCE_DIR
-# (scripts/build-package.sh) and checks it: lintian finds no error and no warning, every program in
-# it is hardened, it depends on the libraries it links and recommends a credential store and the
-# Wayland plugin, it holds the installed files and Debian's own documents, and the smoke test of
-# debian/tests passes on its files. The version of project(), the AppStream data and
-# debian/changelog must agree. Prints the installed files and the package's lintian notes. Any
-# failed step fails the test.
+# --version without a display with Qt Core alone and runs its commands from its private folder.
+# Then builds the Debian package the Debian way from SOURCE_DIR (scripts/build-package.sh) and
+# checks it: lintian finds no error and no warning, every program in it is hardened, it depends on
+# the libraries it links and recommends a credential store and the Wayland plugin, it holds the
+# installed files and Debian's own documents, and the smoke test of debian/tests passes on its
+# files. The version of project(), the AppStream data and debian/changelog must agree. Prints the
+# installed files and the package's lintian notes. Any failed step fails the test.
 set -euo pipefail
 build=$1
 version=$2
@@ -46,6 +46,8 @@ sed 's|^|  /|' <<<"$installed"
 icons=usr/share/icons/hicolor
 expected=$({
     echo usr/bin/veltrano-helper
+    echo usr/libexec/veltrano-helper/commands
+    echo usr/libexec/veltrano-helper/window
     echo "usr/share/applications/$id.desktop"
     echo "usr/share/metainfo/$id.metainfo.xml"
     echo "$icons/scalable/apps/$id.svg"
@@ -70,9 +72,27 @@ for size in 16 24 32 48 64 128 256; do
         fail "the ${size}x$size icon is not a $size x $size PNG"
 done
 
+# The front program answers --help and --version with Qt Core alone, and the commands' executable
+# links no GUI library.
+needed() {
+    readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+}
+unexpected=$(needed "$stage/usr/bin/veltrano-helper" |
+    grep -Ev '^(libQt6Core|libstdc\+\+|libgcc_s|libc|libm)\.so\.[0-9]+$' || true)
+[ -z "$unexpected" ] || fail "the front program links more than Qt Core: $unexpected"
+gui=$(needed "$stage/usr/libexec/veltrano-helper/commands" |
+    grep -E '^lib(Qt6Gui|Qt6Widgets|Qt6Svg|OpenGL|GLX|EGL|xcb|X11)' || true)
+[ -z "$gui" ] || fail "the commands link GUI libraries: $gui"
+
 answer=$(without_display "$stage/usr/bin/veltrano-helper" --version) ||
     fail "the installed program does not answer --version"
 [ "$answer" = "Veltrano Helper $version" ] || fail "--version answers \"$answer\""
+# The staged front finds the staged commands, which refuse an empty password input with status 2.
+status=0
+without_display "$stage/usr/bin/veltrano-helper" list --user u --password-stdin </dev/null \
+    >/dev/null 2>"$work/list.err" || status=$?
+[ "$status" -eq 2 ] && grep -q "password" "$work/list.err" ||
+    fail "the installed list command did not run (status $status): $(cat "$work/list.err")"
 
 man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$stage/usr/share/man/man1/veltrano-helper.1" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "man warns about the manual page: $man_warnings"

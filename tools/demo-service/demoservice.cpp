@@ -1,8 +1,11 @@
 #include "tools/demo-service/demoservice.h"
 
+#include "service/exportkinds.h"
+
 #include <httplib.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,38 +16,38 @@ namespace {
 struct Mailing {
     std::string code;
     std::string name;
-    std::vector<std::string> readers;
-    std::vector<std::string> clickers;
+    // One list a kind of export, in the table's order.
+    std::array<std::vector<std::string>, VeltranoService::kExportKinds.size()> recipients;
 };
 
 const std::vector<Mailing>& mailings() {
     static const std::vector<Mailing> data = {
         {"SPR26",
          "Spring newsletter 2026",
-         {"anna.schmidt@example.com", "j.novak@example.org", "maria.rossi@example.net",
-          "peter.lindqvist@example.com", "sofia.garcia@example.org", "tom.baker@example.com",
-          "li.wei@example.net"},
-         {"j.novak@example.org", "sofia.garcia@example.org", "li.wei@example.net"}},
+         {{{"anna.schmidt@example.com", "j.novak@example.org", "maria.rossi@example.net",
+            "peter.lindqvist@example.com", "sofia.garcia@example.org", "tom.baker@example.com",
+            "li.wei@example.net"},
+           {"j.novak@example.org", "sofia.garcia@example.org", "li.wei@example.net"}}}},
         {"SALE0426",
          "April sale: 20% off all plans",
-         {"anna.schmidt@example.com", "maria.rossi@example.net", "tom.baker@example.com",
-          "olga.petrova@example.org", "k.tanaka@example.com"},
-         {"tom.baker@example.com", "k.tanaka@example.com"}},
+         {{{"anna.schmidt@example.com", "maria.rossi@example.net", "tom.baker@example.com",
+            "olga.petrova@example.org", "k.tanaka@example.com"},
+           {"tom.baker@example.com", "k.tanaka@example.com"}}}},
         {"WEB0526",
          "Webinar invitation: Tracking that works",
-         {"peter.lindqvist@example.com", "sofia.garcia@example.org", "li.wei@example.net",
-          "olga.petrova@example.org"},
-         {"li.wei@example.net"}},
+         {{{"peter.lindqvist@example.com", "sofia.garcia@example.org", "li.wei@example.net",
+            "olga.petrova@example.org"},
+           {"li.wei@example.net"}}}},
         {"PROD0626",
          "Product update June 2026",
-         {"anna.schmidt@example.com", "j.novak@example.org", "maria.rossi@example.net",
-          "peter.lindqvist@example.com", "tom.baker@example.com", "k.tanaka@example.com"},
-         {"anna.schmidt@example.com", "peter.lindqvist@example.com"}},
+         {{{"anna.schmidt@example.com", "j.novak@example.org", "maria.rossi@example.net",
+            "peter.lindqvist@example.com", "tom.baker@example.com", "k.tanaka@example.com"},
+           {"anna.schmidt@example.com", "peter.lindqvist@example.com"}}}},
         {"SUM26",
          "Summer newsletter 2026",
-         {"j.novak@example.org", "olga.petrova@example.org", "li.wei@example.net"},
-         {"olga.petrova@example.org"}},
-        {"SURV0726", "Customer survey 2026", {}, {}},
+         {{{"j.novak@example.org", "olga.petrova@example.org", "li.wei@example.net"},
+           {"olga.petrova@example.org"}}}},
+        {"SURV0726", "Customer survey 2026", {}},
     };
     return data;
 }
@@ -91,7 +94,7 @@ void mailingRecipients(const httplib::Request& request, httplib::Response& respo
         return;
     }
     const std::vector<std::string>& recipients =
-        request.get_param_value("t") == "1" ? mailing->clickers : mailing->readers;
+        mailing->recipients[VeltranoService::exportKindIndex(request.get_param_value("t"))];
     std::vector<std::string> lines = {"00", std::to_string(recipients.size())};
     lines.insert(lines.end(), recipients.begin(), recipients.end());
     answer(response, lines);

@@ -1,3 +1,0 @@
-#include "app/exportlog.h"
-
-Q_LOGGING_CATEGORY(lcExport, "veltrano.export")

@@ -1,0 +1,3 @@
+#include "client/exportlog.h"
+
+Q_LOGGING_CATEGORY(lcExport, "veltrano.export")

@@ -1,0 +1,226 @@
+#include "commands/commandline.h"
+
+#include "service/replylines.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// What command-line programs conventionally return for a line they cannot use.
+constexpr int kUsageStatus = 2;
+
+const QString kDescription = QStringLiteral(
+    "Saves who read or clicked your Veltrano mailings to a text file.\n"
+    "Without a command it opens the window; the commands need no window and no display:\n"
+    "\n"
+    "  list    [--user NAME] [--password-stdin]\n"
+    "          Prints your mailings, one a line: the code, a tab and the name.\n"
+    "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
+    "          [--user NAME] [--password-stdin] [--force]\n"
+    "          Saves who read or who clicked the mailing to FILE, as the window's Download.\n"
+    "\n"
+    "The user name and password are the remembered ones unless --user and --password-stdin\n"
+    "(one line of the standard input) give them. Exit status: 0 done, 1 the service or the file\n"
+    "failed (the reason is on the standard error), 2 a wrong command line.");
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+QString dashed(const QCommandLineOption& option) {
+    return QStringLiteral("--") + option.names().constLast();
+}
+
+QList<QCommandLineOption> exportKindOptions() {
+    QList<QCommandLineOption> options;
+    for (const VeltranoService::ExportKind& kind : VeltranoService::kExportKinds)
+        options.append(
+            QCommandLineOption(QString::fromUtf8(kind.option), QString::fromUtf8(kind.optionHelp)));
+    return options;
+}
+
+// "--a or --b", "--a, --b or --c".
+QString eitherOf(const QList<QCommandLineOption>& options) {
+    QStringList names;
+    for (const QCommandLineOption& option : options)
+        names.append(dashed(option));
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+} // namespace
+
+CommandLine::CommandLine(int argc, char** argv)
+    : m_help({QStringLiteral("h"), QStringLiteral("help")},
+             QStringLiteral("Shows this help and exits."))
+    , m_version({QStringLiteral("v"), QStringLiteral("version")},
+                QStringLiteral("Shows the version and exits."))
+    , m_user(QStringLiteral("user"), QStringLiteral("The Veltrano user name."),
+             QStringLiteral("NAME"))
+    , m_passwordStdin(QStringLiteral("password-stdin"),
+                      QStringLiteral("Reads the password from the first line of the standard "
+                                     "input."))
+    , m_mailing(QStringLiteral("mailing"),
+                QStringLiteral("export: the mailing's code, as list prints it."),
+                QStringLiteral("CODE"))
+    , m_kinds(exportKindOptions())
+    , m_output(QStringLiteral("output"), QStringLiteral("export: the file to save to."),
+               QStringLiteral("FILE"))
+    , m_force(QStringLiteral("force"), QStringLiteral("export: replaces an existing FILE.")) {
+    m_parser.setApplicationDescription(kDescription);
+    for (const QCommandLineOption* option :
+         QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin} +
+             exportOptions())
+        m_parser.addOption(*option);
+    m_parser.addPositionalArgument(QStringLiteral("command"),
+                                   QStringLiteral("list or export; none opens the window."),
+                                   QStringLiteral("[list | export]"));
+    const QStringList arguments = argumentsOf(argc, argv);
+    m_programName = QFileInfo(arguments.value(0, QStringLiteral("veltrano-helper"))).fileName();
+    m_request = read(arguments);
+}
+
+CommandLine::Request CommandLine::read(const QStringList& arguments) {
+    // parse(), not process(): process() needs an application object and exits with status 1.
+    if (!m_parser.parse(arguments)) {
+        m_error = m_parser.errorText();
+        return Request::Refuse;
+    }
+    if (m_parser.isSet(m_help))
+        return Request::ShowHelp;
+    if (m_parser.isSet(m_version))
+        return Request::ShowVersion;
+    const QStringList positional = m_parser.positionalArguments();
+    if (positional.size() > 1) {
+        m_error = QStringLiteral("Unexpected argument '%1'.").arg(positional.at(1));
+        return Request::Refuse;
+    }
+    if (positional.isEmpty()) {
+        if (refusesOptions(QList<const QCommandLineOption*>{&m_user, &m_passwordStdin} +
+                               exportOptions(),
+                           QStringLiteral("the window")))
+            return Request::Refuse;
+        return Request::OpenWindow;
+    }
+    return readCommand(positional.first());
+}
+
+CommandLine::Request CommandLine::readCommand(const QString& name) {
+    if (name != QLatin1String("list") && name != QLatin1String("export")) {
+        m_error = QStringLiteral("Unknown command '%1'.").arg(name);
+        return Request::Refuse;
+    }
+    if (m_parser.isSet(m_user)) {
+        const std::optional<QString> user = singleValue(m_user);
+        if (!user)
+            return Request::Refuse;
+        if (VeltranoService::trimSpaces(user->toUtf8()).isEmpty()) {
+            m_error = QStringLiteral("The user name is empty.");
+            return Request::Refuse;
+        }
+        m_command.user = user;
+    }
+    m_command.passwordFromStandardInput = m_parser.isSet(m_passwordStdin);
+    return name == QLatin1String("list") ? readList() : readExport();
+}
+
+CommandLine::Request CommandLine::readList() {
+    if (refusesOptions(exportOptions(), QStringLiteral("the list command")))
+        return Request::Refuse;
+    return Request::List;
+}
+
+CommandLine::Request CommandLine::readExport() {
+    const auto given = [this](const QCommandLineOption& kind) {
+        return m_parser.isSet(kind);
+    };
+    const auto kind = std::find_if(m_kinds.cbegin(), m_kinds.cend(), given);
+    if (kind == m_kinds.cend() || std::count_if(m_kinds.cbegin(), m_kinds.cend(), given) > 1) {
+        m_error = QStringLiteral("The export command needs either %1.").arg(eitherOf(m_kinds));
+        return Request::Refuse;
+    }
+    const std::optional<QString> code = singleValue(m_mailing);
+    const std::optional<QString> output = code ? singleValue(m_output) : std::nullopt;
+    if (!code || !output)
+        return Request::Refuse;
+    if (code->isEmpty() || output->isEmpty()) {
+        m_error = code->isEmpty() ? QStringLiteral("The mailing code is empty.")
+                                  : QStringLiteral("The output file name is empty.");
+        return Request::Refuse;
+    }
+    m_command.mailingCode = code->toUtf8();
+    m_command.list = VeltranoService::kExportKinds.at(std::size_t(kind - m_kinds.cbegin())).list;
+    m_command.output = *output;
+    m_command.force = m_parser.isSet(m_force);
+    return Request::Export;
+}
+
+std::optional<QString> CommandLine::singleValue(const QCommandLineOption& option) {
+    const QStringList values = m_parser.values(option);
+    if (values.size() == 1)
+        return values.first();
+    m_error = values.isEmpty()
+                  ? QStringLiteral("The export command needs %1 %2.")
+                        .arg(dashed(option), option.valueName())
+                  : QStringLiteral("The option %1 is given more than once.").arg(dashed(option));
+    return std::nullopt;
+}
+
+QList<const QCommandLineOption*> CommandLine::exportOptions() const {
+    QList<const QCommandLineOption*> options{&m_mailing};
+    for (const QCommandLineOption& kind : m_kinds)
+        options.append(&kind);
+    return options << &m_output << &m_force;
+}
+
+bool CommandLine::refusesOptions(const QList<const QCommandLineOption*>& options,
+                                 const QString& where) {
+    for (const QCommandLineOption* option : options) {
+        if (m_parser.isSet(*option)) {
+            m_error =
+                QStringLiteral("The option %1 does not belong to %2.").arg(dashed(*option), where);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString CommandLine::usage() const {
+    // Without an application object Qt cannot know the program's name and writes a placeholder.
+    return m_parser.helpText().replace(QStringLiteral("<executable_name>"), m_programName);
+}
+
+int CommandLine::refuse(const QString& reason) const {
+    print(stderr, m_programName + QStringLiteral(": ") + reason + QStringLiteral("\n\n") + usage());
+    return kUsageStatus;
+}
+
+int CommandLine::answer() const {
+    switch (m_request) {
+    case Request::ShowHelp:
+        print(stdout, usage());
+        return 0;
+    case Request::ShowVersion:
+        print(stdout, QCoreApplication::applicationName() + ' ' +
+                          QCoreApplication::applicationVersion() + '\n');
+        return 0;
+    case Request::Refuse:
+        return refuse(m_error);
+    case Request::OpenWindow:
+    case Request::List:
+    case Request::Export:
+        break;
+    }
+    return 0;
+}

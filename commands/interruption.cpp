@@ -1,0 +1,89 @@
+#include "commands/interruption.h"
+
+#include "transport/postrequest.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array kHandledSignals{SIGINT, SIGTERM};
+
+volatile std::sig_atomic_t caughtSignal = 0;
+// The handler only notes the signal and wakes the event loop through this pipe.
+int wakeUpPipe[2] = {-1, -1};
+
+void noteSignal(int signal) {
+    caughtSignal = signal;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(wakeUpPipe[1], &byte, 1);
+}
+
+void handleSignals(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kHandledSignals)
+        sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+Interruption::Interruption() {
+    if (pipe2(wakeUpPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return; // Ctrl+C then ends the process at once, as it would without this
+    m_notifier = new QSocketNotifier(wakeUpPipe[0], QSocketNotifier::Read);
+    QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier,
+                     [this] { stopWaiting(); });
+    handleSignals(noteSignal);
+}
+
+Interruption::~Interruption() {
+    if (!m_notifier)
+        return;
+    handleSignals(SIG_DFL);
+    delete m_notifier;
+    close(wakeUpPipe[0]);
+    close(wakeUpPipe[1]);
+    wakeUpPipe[0] = wakeUpPipe[1] = -1;
+}
+
+int Interruption::signal() const {
+    return caughtSignal;
+}
+
+void Interruption::stopWaiting() {
+    char bytes[16];
+    while (read(wakeUpPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    abortPendingRequest(AbortLogging::Unlogged);
+    // Ends the loop of a wait for the keyring too, and makes every later loop return at once.
+    QCoreApplication::exit(128 + caughtSignal);
+}
+
+EndAtOnceOnInterrupt::EndAtOnceOnInterrupt()
+    : m_watched(wakeUpPipe[0] != -1) {
+    if (!m_watched)
+        return;
+    handleSignals(SIG_DFL);
+    // One that came just before would otherwise wait for an event loop that the wait never runs.
+    if (caughtSignal != 0)
+        endBySignal(caughtSignal);
+}
+
+EndAtOnceOnInterrupt::~EndAtOnceOnInterrupt() {
+    if (m_watched)
+        handleSignals(noteSignal);
+}
+
+void endBySignal(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}

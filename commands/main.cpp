@@ -1,0 +1,44 @@
+// The commands' executable, which the front program veltrano-helper runs in its place for list and
+// export. It links no GUI library: no QApplication and so no display, for scripts and cron.
+#include "client/coredumps.h"
+#include "client/identity.h"
+#include "client/servicebase.h"
+#include "client/settingslog.h"
+#include "commands/commandline.h"
+#include "commands/interruption.h"
+#include "commands/scriptedcommands.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+int runCommand(int argc, char** argv, const CommandLine& commandLine) {
+    int status = 0;
+    int signal = 0;
+    {
+        const QCoreApplication application(argc, argv);
+        const Interruption interruption;
+        status = runScriptedCommand(commandLine, kServiceBase, interruption);
+        signal = interruption.signal();
+    }
+    if (signal != 0)
+        endBySignal(signal);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    refuseCoreDumps();
+    setApplicationIdentity();
+    const CommandLine commandLine(argc, argv);
+    switch (commandLine.request()) {
+    case CommandLine::Request::List:
+    case CommandLine::Request::Export:
+        logSettingsStore();
+        return runCommand(argc, argv, commandLine);
+    default:
+        // Started by itself with another line: answered as the front program answers it.
+        return commandLine.answer();
+    }
+}

@@ -1,0 +1,104 @@
+#include "commands/scriptedcredentials.h"
+
+#include "commands/interruption.h"
+#include "service/replylines.h"
+#include "settings/credentialstore.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const QString kUseOptions = QStringLiteral(
+    "Give the user name with --user and the password on the standard input with --password-stdin.");
+
+QByteArray trimmed(const QString& text) {
+    return VeltranoService::trimSpaces(text.toUtf8()).toByteArray();
+}
+
+// Longer than any password; a line is read no further, so an endless input takes no more memory.
+constexpr qsizetype kLongestPassword = 65536;
+
+// One line without its line end (LF or CR LF), of at most kLongestPassword bytes and its CR: a
+// longer one comes back longer than that and unfinished. Nothing when not even an empty line could
+// be read. The buffer that held the password is cleared before it is freed.
+std::optional<QByteArray> readLine(std::FILE* input) {
+    QByteArray buffer(kLongestPassword + 2, '\0');
+    qsizetype length = 0;
+    int byte = EOF;
+    while (length < buffer.size() && (byte = std::getc(input)) != EOF && byte != '\n')
+        buffer[length++] = char(byte);
+    std::optional<QByteArray> line;
+    if (!std::ferror(input) && (length > 0 || byte == '\n')) {
+        line = buffer.first(length);
+        if (byte == '\n' && line->endsWith('\r'))
+            line->chop(1);
+    }
+    explicit_bzero(buffer.data(), std::size_t(buffer.size()));
+    return line;
+}
+
+} // namespace
+
+CredentialsReader::CredentialsReader(std::optional<QString> user, bool passwordFromStandardInput)
+    : m_user(std::move(user))
+    , m_passwordFromStandardInput(passwordFromStandardInput) {}
+
+std::optional<ScriptedCredentials> CredentialsReader::read() {
+    std::optional<QByteArray> password;
+    if (m_passwordFromStandardInput) {
+        password = passwordFromStandardInput();
+        if (!password)
+            return std::nullopt;
+        if (m_user)
+            return ScriptedCredentials{trimmed(*m_user), *password};
+    }
+    const RememberedReading remembered =
+        readRememberedCredentialsUnchanged(!password, kCredentialStoreWait);
+    const QByteArray rememberedUser = trimmed(remembered.credentials.userName);
+    const QByteArray user = m_user ? trimmed(*m_user) : rememberedUser;
+    if (user.isEmpty())
+        return refuse(QStringLiteral("No user name is remembered. ") + kUseOptions, false);
+    if (password)
+        return ScriptedCredentials{user, *password};
+    if (!remembered.answered)
+        return refuse(QStringLiteral("The keyring did not answer within %1 s. ")
+                              .arg(kCredentialStoreWait.count()) +
+                          kUseOptions,
+                      false);
+    // The remembered password belongs to the remembered user name; it is never sent with another.
+    const QByteArray rememberedPassword = trimmed(remembered.credentials.password);
+    if (rememberedPassword.isEmpty() || user != rememberedUser)
+        return refuse(
+            QStringLiteral("No password is remembered for this user name. ") + kUseOptions, false);
+    return ScriptedCredentials{user, rememberedPassword};
+}
+
+std::optional<QByteArray> CredentialsReader::passwordFromStandardInput() {
+    std::optional<QByteArray> line;
+    {
+        const EndAtOnceOnInterrupt whileWaitingForTheLine;
+        line = readLine(stdin);
+    }
+    if (!line) {
+        refuse(QStringLiteral("No password could be read from the standard input."), true);
+        return std::nullopt;
+    }
+    if (line->size() > kLongestPassword) {
+        refuse(QStringLiteral("The password on the standard input is longer than %1 bytes.")
+                   .arg(kLongestPassword),
+               true);
+        return std::nullopt;
+    }
+    QByteArray password = VeltranoService::trimSpaces(*line).toByteArray();
+    if (password.isEmpty()) {
+        refuse(QStringLiteral("The password on the standard input is empty."), true);
+        return std::nullopt;
+    }
+    return password;
+}
+
+std::optional<ScriptedCredentials> CredentialsReader::refuse(QString reason, bool usageError) {
+    m_refusal = {std::move(reason), usageError};
+    return std::nullopt;
+}

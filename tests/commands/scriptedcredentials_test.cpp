@@ -1,0 +1,205 @@
+// Where a command's user name and password come from: the options, the standard input or what the
+// window remembered; and that reading them changes nothing.
+#include "settings/usersettings.h"
+#include "tests/commands/scriptedfixture.h"
+#include "tests/support/stoppedkeyring.h"
+
+#include <sys/resource.h>
+
+namespace {
+
+using CredentialsTest = ScriptedTest;
+
+const QByteArray kNoUserName = credentialsMessage("No user name is remembered.");
+const QByteArray kNoPassword = credentialsMessage("No password is remembered for this user name.");
+constexpr qsizetype kLongestPassword = 65536;
+const QByteArray kTooLong = "The password on the standard input is longer than 65536 bytes.";
+
+std::string setting(const char* key) {
+    return GetUserSetting("OstradaInt2", "Veltrano", key);
+}
+
+struct CredentialsCase {
+    const char* name;
+    QString rememberedUser;
+    QString rememberedPassword;
+    QStringList options;
+    QByteArray input;
+    QByteArray body; // of the request; empty when none is to be sent
+    QByteArray error;
+    int status;
+};
+
+void PrintTo(const CredentialsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CredentialsSourceTest : public ScriptedTest,
+                              public ::testing::WithParamInterface<CredentialsCase> {};
+
+TEST_P(CredentialsSourceTest, takesTheOptionsOrElseWhatIsRemembered) {
+    const CredentialsCase& c = GetParam();
+    rememberCredentials(c.rememberedUser, c.rememberedPassword);
+    finishCredentialJobsOrThrow();
+    service().answer(kListMailingsPath, "00\r\n1\r\nA1|First\r\n");
+
+    const Finished finished = run(QStringList("list") << c.options, c.input);
+    EXPECT_EQ(finished.status, c.status);
+    EXPECT_EQ(finished.error, c.error);
+    const QList<TestServer::Request> sent = requestsTo(kListMailingsPath);
+    if (c.body.isEmpty()) {
+        EXPECT_TRUE(sent.isEmpty());
+        EXPECT_EQ(finished.output, "");
+    } else {
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.front().body, c.body);
+        EXPECT_EQ(finished.output, "A1\tFirst\n");
+    }
+    EXPECT_EQ(settledRememberedCredentials().password, c.rememberedPassword)
+        << "a command never remembers or forgets";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CredentialsSourceTest,
+    ::testing::Values(
+        CredentialsCase{"remembered", "alice", "s3cret", {}, {}, "l=alice&p=s3cret", "", 0},
+        CredentialsCase{
+            "rememberedTrimmed", " alice ", " s3cret ", {}, {}, "l=alice&p=s3cret", "", 0},
+        CredentialsCase{"userOptionMatchingTheRemembered",
+                        "alice",
+                        "s3cret",
+                        {"--user", "alice"},
+                        {},
+                        "l=alice&p=s3cret",
+                        "",
+                        0},
+        CredentialsCase{"passwordOnStandardInput",
+                        "alice",
+                        "s3cret",
+                        {"--password-stdin"},
+                        "typed\n",
+                        "l=alice&p=typed",
+                        "",
+                        0},
+        CredentialsCase{"bothGiven",
+                        "alice",
+                        "s3cret",
+                        {"--user", "bob", "--password-stdin"},
+                        "  typed  \n",
+                        "l=bob&p=typed",
+                        "",
+                        0},
+        CredentialsCase{"lastLineWithoutLineEnd",
+                        "",
+                        "",
+                        {"--user", "bob", "--password-stdin"},
+                        "typed",
+                        "l=bob&p=typed",
+                        "",
+                        0},
+        CredentialsCase{"onlyTheFirstLine",
+                        "",
+                        "",
+                        {"--user", "bob", "--password-stdin"},
+                        "typed\r\nmore\n",
+                        "l=bob&p=typed",
+                        "",
+                        0},
+        CredentialsCase{"nothingRemembered", "", "", {}, {}, {}, kNoUserName, 1},
+        CredentialsCase{"userNameOfBlanks", "   ", "s3cret", {}, {}, {}, kNoUserName, 1},
+        CredentialsCase{"noPasswordRemembered", "alice", "", {}, {}, {}, kNoPassword, 1},
+        // The remembered password belongs to the remembered user name alone.
+        CredentialsCase{
+            "anotherUser", "alice", "s3cret", {"--user", "bob"}, {}, {}, kNoPassword, 1},
+        CredentialsCase{
+            "userOptionAndNothingRemembered", "", "", {"--user", "bob"}, {}, {}, kNoPassword, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CredentialsTest, anUnusablePasswordInputIsAUsageErrorAndSendsNothing) {
+    const struct {
+        const char* name;
+        QByteArray input;
+        QByteArray reason;
+    } cases[] = {
+        {"noInput", "", "No password could be read from the standard input."},
+        {"emptyLine", "\n", "The password on the standard input is empty."},
+        {"blanks", "   \r\n", "The password on the standard input is empty."},
+        {"tooLong", QByteArray(kLongestPassword + 1, 'x'), kTooLong},
+        {"tooLongBeforeItsLineEnd", QByteArray(kLongestPassword, 'x') + "\rx\n", kTooLong},
+    };
+    service().answer(kListMailingsPath, "00\r\n0\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Finished finished = run({"list", "--user", "bob", "--password-stdin"}, c.input);
+        EXPECT_EQ(finished.status, 2);
+        EXPECT_TRUE(
+            finished.error.startsWith("veltrano-helper-testcopy: " + c.reason + "\n\nUsage: "))
+            << finished.error.toStdString();
+    }
+    EXPECT_TRUE(service().requests().isEmpty());
+}
+
+TEST_F(CredentialsTest, aFolderAsPasswordInputIsUnreadable) {
+    QProcess program;
+    program.setStandardInputFile(folder.path());
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELTRANO_TEST_COPY),
+                  {"list", "--user", "bob", "--password-stdin"});
+    const Finished finished = finish(program);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_TRUE(finished.error.contains("No password could be read from the standard input."));
+    EXPECT_TRUE(service().requests().isEmpty());
+}
+
+TEST_F(CredentialsTest, anEndlessPasswordInputIsRefusedWithoutReadingItAll) {
+    QProcess program;
+    program.setStandardInputFile(QStringLiteral("/dev/zero"));
+#ifndef __SANITIZE_ADDRESS__
+    // Reading it all would end in a failed allocation rather than in the machine's memory.
+    // AddressSanitizer's shadow memory cannot be mapped under such a limit.
+    program.setChildProcessModifier([] {
+        const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+#endif
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELTRANO_TEST_COPY),
+                  {"list", "--user", "bob", "--password-stdin"});
+    const Finished finished = finish(program);
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_TRUE(finished.error.contains(kTooLong)) << finished.error.toStdString();
+    EXPECT_TRUE(service().requests().isEmpty());
+}
+
+TEST_F(CredentialsTest, aKeyringThatDoesNotAnswerEndsTheCommandWithOne) {
+    rememberCredentials("alice", "s3cret");
+    finishCredentialJobsOrThrow();
+    service().answer(kListMailingsPath, "00\r\n0\r\n");
+    {
+        const StoppedKeyring keyring;
+        const Finished finished = run({"list"});
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.error, credentialsMessage("The keyring did not answer within 5 s."));
+        EXPECT_TRUE(service().requests().isEmpty());
+
+        // With both given the keyring is not asked at all.
+        const Finished given = run({"list", "--user", "alice", "--password-stdin"}, "typed\n");
+        EXPECT_EQ(given.status, 0) << given.error.toStdString();
+    }
+}
+
+TEST_F(CredentialsTest, anOldClearTextPasswordIsUsedAndLeftForTheWindowToMove) {
+    SaveUserSetting("OstradaInt2", "Veltrano", "Login", "alice");
+    SaveUserSetting("OstradaInt2", "Veltrano", "Password", "clear");
+    service().answer(kListMailingsPath, "00\r\n0\r\n");
+
+    const Finished finished = run({"list"});
+    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+    ASSERT_EQ(requestsTo(kListMailingsPath).size(), 1);
+    EXPECT_EQ(requestsTo(kListMailingsPath).front().body, "l=alice&p=clear");
+    EXPECT_EQ(setting("Login"), "alice");
+    EXPECT_EQ(setting("Password"), "clear");
+    EXPECT_EQ(passwordInCredentialStore(), "");
+}
+
+} // namespace

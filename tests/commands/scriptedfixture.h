@@ -1,0 +1,137 @@
+#pragma once
+
+// The list and export commands as a script runs them: the program's test copy, which talks to the
+// service at 127.0.0.1 on a fixed port, run without a display against the test server there, with
+// the test's private settings and keyring.
+
+#include "tests/client/replycases.h"
+#include "tests/support/faultservers.h"
+#include "tests/support/forgottencredentials.h"
+#include "tests/support/testserver.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+inline constexpr quint16 kServicePort = VELTRANO_TEST_SERVICE_PORT;
+
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toStdString() << '"';
+}
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+// How a run ended and what it wrote.
+struct Finished {
+    int status = -1;   // the exit status, when it exited
+    int signal = 0;    // the signal that ended it, when one did
+    QByteArray output; // standard output
+    QByteArray error;  // standard error
+};
+
+// A warning of the window as a command prints it on the standard error: its own line, without the
+// line breaks around it, with LF line ends.
+inline QByteArray printedMessage(const QString& message) {
+    return QString(message).replace("\r\n", "\n").trimmed().toUtf8() + '\n';
+}
+
+// What a command says when it does not know the credentials.
+inline QByteArray credentialsMessage(const char* reason) {
+    return QByteArray(reason) +
+           " Give the user name with --user and the password on the standard input with "
+           "--password-stdin.\n";
+}
+
+class ScriptedTest : public ::testing::Test, public FaultScene {
+protected:
+    ScriptedTest() {
+        if (!folder.isValid())
+            throw std::runtime_error("no temporary folder");
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(variable));
+        // Warnings name the real cause on the standard error; the tests compare the rest exactly.
+        environment.insert("QT_LOGGING_RULES", "veltrano.*=false");
+    }
+
+    // The test server on the fixed port, started on first use.
+    TestServer& service() {
+        if (!server)
+            server.emplace(kServicePort);
+        return *server;
+    }
+
+    QString scriptedService(const std::function<void(TestServer&)>& script) override {
+        script(service());
+        return baseAddress();
+    }
+    QString resettingService() override {
+        server.reset();
+        resetting.emplace(kServicePort);
+        return baseAddress();
+    }
+    std::optional<QString> untrustedTlsService() override { return std::nullopt; }
+
+    static QString baseAddress() {
+        return QStringLiteral("http://127.0.0.1:%1/api/").arg(kServicePort);
+    }
+
+    // Starts the command with `input` on its standard input, which then ends.
+    void start(QProcess& program, const QStringList& arguments, const QByteArray& input = {}) {
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VELTRANO_TEST_COPY), arguments);
+        if (!program.waitForStarted(60000))
+            throw std::runtime_error("the test copy did not start");
+        // Written now: a test may wait for the program without running an event loop.
+        if (program.write(input) != input.size() ||
+            (!input.isEmpty() && !program.waitForBytesWritten(60000)))
+            throw std::runtime_error("the test copy did not take its input");
+        program.closeWriteChannel();
+    }
+
+    static Finished finish(QProcess& program) {
+        if (!program.waitForFinished(120000))
+            throw std::runtime_error("the test copy did not end");
+        Finished finished;
+        if (program.exitStatus() == QProcess::NormalExit)
+            finished.status = program.exitCode();
+        else
+            finished.signal = program.exitCode();
+        finished.output = program.readAllStandardOutput();
+        finished.error = program.readAllStandardError();
+        return finished;
+    }
+
+    Finished run(const QStringList& arguments, const QByteArray& input = {}) {
+        QProcess program;
+        start(program, arguments, input);
+        return finish(program);
+    }
+
+    // Signs in as "demo" with the password "veltrano" given on the standard input.
+    Finished runSignedIn(QStringList arguments) {
+        return run(arguments << "--user"
+                             << "demo"
+                             << "--password-stdin",
+                   "veltrano\n");
+    }
+
+    QList<TestServer::Request> requestsTo(const QByteArray& path) {
+        QList<TestServer::Request> found;
+        for (const TestServer::Request& request : service().requests())
+            if (request.path == path)
+                found << request;
+        return found;
+    }
+
+    ForgottenCredentials forgottenCredentials;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir folder;
+    std::optional<TestServer> server;
+    std::optional<ResettingServer> resetting;
+};

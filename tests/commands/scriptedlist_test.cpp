@@ -1,0 +1,110 @@
+// The list command: one mailing-list request, the mailings as lines, and the window's outcome for
+// every reply the window meets at sign-in.
+#include "tests/commands/scriptedfixture.h"
+
+namespace {
+
+// All of a string literal's bytes, NULs included.
+template <std::size_t N> QByteArray bytes(const char (&literal)[N]) {
+    return QByteArray(literal, N - 1);
+}
+
+struct ListCase {
+    const char* name;
+    QByteArray reply;
+    QByteArray output;
+};
+
+void PrintTo(const ListCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ListTest : public ScriptedTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(ListTest, printsEachMailingOnOneLineInTheOrderOfTheReply) {
+    service().answer(kListMailingsPath, GetParam().reply);
+    const Finished finished = runSignedIn({"list"});
+
+    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+    EXPECT_EQ(finished.output, GetParam().output);
+    EXPECT_EQ(finished.error, "");
+    EXPECT_EQ(requestsTo(kListMailingsPath).size(), 1) << "one request, not the window's two";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ListTest,
+    ::testing::Values(
+        ListCase{"linesEndedByCrLf", "00\r\n2\r\nB2|Second\r\nA1|First\r\n",
+                 "B2\tSecond\nA1\tFirst\n"},
+        ListCase{"noFinalBreak", "00\r\n2\r\nA1|First\r\nB2|Second", "A1\tFirst\nB2\tSecond\n"},
+        ListCase{"tabsAndLineFeedsInsideBecomeSpaces", "00\r\n2\r\nA\tB|Na\tme\r\nC\nD|x\ny\n\r\n",
+                 "A B\tNa me\nCD\tx y \n"},
+        ListCase{"bytesAsSent",
+                 bytes("00\r\n3\r\nX|Fr\xC3\xBChling\r\n\xFF|Bad \xFE\r\nN|Nul\0inside\r\n"),
+                 bytes("X\tFr\xC3\xBChling\n\xFF\tBad \xFE\nN\tNul\0inside\n")},
+        ListCase{"spacesKept", "00\r\n1\r\n A1 | Name \r\n", " A1 \t Name \n"},
+        ListCase{"entryWithTwoBars", "00\r\n1\r\nA1|Name|rest\r\n", "A1\tName\n"},
+        ListCase{"entryWithoutBar", "00\r\n1\r\nA1\r\n", "A1\t\n"},
+        ListCase{"countBeyondTheEntries", "00\r\n3\r\nA1|First\r\n", "A1\tFirst\n\t\n\t\n"},
+        ListCase{"moreEntriesThanTheCount", "00\r\n1\r\na|1\r\nb|2\r\n", "a\t1\n"},
+        ListCase{"countHalfRoundsToEven", "00\r\n2.5\r\na|1\r\nb|2\r\nc|3\r\n", "a\t1\nb\t2\n"},
+        ListCase{"countZero", "00\r\n0\r\nA1|First\r\n", ""},
+        ListCase{"negativeCount", "00\r\n-2\r\nA1|First\r\n", ""},
+        ListCase{"noCountLine", "00", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using ListRequestTest = ScriptedTest;
+
+TEST_F(ListRequestTest, sendsTheTrimmedCredentialsFormEncodedInUtf8AsTheWindowDoes) {
+    service().answer(kListMailingsPath, "00\r\n0\r\n");
+    const Finished finished =
+        run({"list", "--user", QStringLiteral("  J\u00F6rg Lee\t ").toUtf8().constData(),
+             "--password-stdin"},
+            " p&ss=w+rd%2 \r\n");
+    ASSERT_EQ(finished.status, 0) << finished.error.toStdString();
+    const QList<TestServer::Request> requests = requestsTo(kListMailingsPath);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.front().method, "POST");
+    EXPECT_EQ(requests.front().header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests.front().body, "l=J%C3%B6rg+Lee%09&p=p%26ss%3Dw%2Brd%252");
+}
+
+class ListFailureTest : public ScriptedTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ListFailureTest, printsTheWindowsMessageAndEndsWithOne) {
+    service().answer(kListMailingsPath, GetParam().reply);
+    const Finished finished = runSignedIn({"list"});
+
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.output, "");
+    EXPECT_EQ(finished.error, printedMessage(GetParam().message));
+    EXPECT_EQ(requestsTo(kListMailingsPath).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ListFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ListFaultTest : public ScriptedTest, public ::testing::WithParamInterface<SignInFault> {};
+
+TEST_P(ListFaultTest, printsTheWindowsMessageAndEndsWithOne) {
+    const std::optional<QString> base = GetParam().arrange(*this);
+    if (!base)
+        GTEST_SKIP() << "the test copy talks to plain HTTP on its own port only";
+    ASSERT_EQ(*base, baseAddress());
+    const Finished finished = runSignedIn({"list"});
+
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.output, "");
+    EXPECT_EQ(finished.error, printedMessage(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ListFaultTest, ::testing::ValuesIn(kSignInFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListRequestTest, aServiceWhereNothingListensIsAFailure) {
+    const Finished finished = runSignedIn({"list"});
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.error, printedMessage(kGenericFailure));
+}
+
+} // namespace

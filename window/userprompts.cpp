@@ -1,0 +1,57 @@
+#include "window/userprompts.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kApplicationTitle = QStringLiteral("Veltrano Helper");
+
+QMessageBox::Icon messageBoxIcon(UserPrompts::Icon icon) {
+    switch (icon) {
+    case UserPrompts::Icon::Warning:
+        return QMessageBox::Warning;
+    case UserPrompts::Icon::Information:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void DialogPrompts::showMessage(const QString& text, Icon icon) {
+    QMessageBox box(messageBoxIcon(icon), kApplicationTitle, text, QMessageBox::Ok, m_parentWindow);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+std::optional<QString> DialogPrompts::askSaveFileName() {
+    QFileDialog dialog(m_parentWindow, QStringLiteral("Save recipients as text file"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("*.txt"));
+    // A name typed without an extension gets ".txt".
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setDirectory(startFolder());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_lastSaveFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
+// Never the working folder, which for a program started from a menu is wherever it happens to be.
+QString DialogPrompts::startFolder() const {
+    const QString candidates[] = {
+        m_lastSaveFolder,
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+    };
+    for (const QString& folder : candidates) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
