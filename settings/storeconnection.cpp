@@ -3,6 +3,10 @@
 #include "settings/registrynames.h"
 #include "settings/settingsaction.h"
 
+#include <array>
+#include <memory>
+#include <vector>
+
 namespace registrystore {
 
 namespace {
@@ -35,6 +39,38 @@ int waitForOtherProcess(void*, int) {
     return SettingsAction::waitForLock() ? 1 : 0;
 }
 
+// How many steps of a statement run between two looks at the clock: none of our statements on a
+// sound store takes that many, so only a runaway one is ever looked at.
+constexpr int kStepsBetweenLooks = 1000;
+
+int stopWhenOutOfTime(void*) {
+    return SettingsAction::outOfTime() ? 1 : 0;
+}
+
+// The schema objects as SQLite keeps them, in name order; the automatic indexes have no SQL.
+using Schema = std::vector<std::array<std::string, 4>>;
+
+Schema schemaOf(sqlite3* db) {
+    Schema schema;
+    Statement rows(db, "SELECT type, name, tbl_name, quote(sql) FROM sqlite_schema ORDER BY name");
+    while (rows.step())
+        schema.push_back({rows.text(0), rows.text(1), rows.text(2), rows.text(3)});
+    return schema;
+}
+
+// Exactly what this version creates, made once in memory from the same statements.
+const Schema& ourSchema() {
+    static const Schema schema = [] {
+        sqlite3* db = nullptr;
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(
+            sqlite3_open(":memory:", &db) == SQLITE_OK ? db : nullptr, sqlite3_close);
+        check(db, closing ? SQLITE_OK : SQLITE_NOMEM);
+        execute(db, kSchema);
+        return schemaOf(db);
+    }();
+    return schema;
+}
+
 StoredValue storedValue(const Statement& row) {
     return {row.text(0), static_cast<DWORD>(row.integer(1)), row.blob(2),
             static_cast<DWORD>(row.integer(3))};
@@ -43,22 +79,40 @@ StoredValue storedValue(const Statement& row) {
 } // namespace
 
 StoreConnection::StoreConnection(const std::filesystem::path& file, int openFlags) {
-    const int code = sqlite3_open_v2(file.c_str(), &m_db, openFlags, nullptr);
+    int code = sqlite3_open_v2(file.c_str(), &m_db, openFlags, nullptr);
+    // The file is outside input: it may not have SQLite change its own records behind its back,
+    // nor have its views and triggers call functions with side effects.
+    if (code == SQLITE_OK)
+        code = sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     if (code != SQLITE_OK) {
         const SqliteError error{code, sqlite3_system_errno(m_db)};
         sqlite3_close(m_db);
         throw error;
     }
     sqlite3_busy_handler(m_db, waitForOtherProcess, nullptr);
+    sqlite3_progress_handler(m_db, kStepsBetweenLooks, stopWhenOutOfTime, nullptr);
+}
+
+StoreConnection::~StoreConnection() {
+    sqlite3_close(m_db);
+}
+
+bool StoreConnection::hasSchema() {
+    Statement version(m_db, "PRAGMA user_version");
+    const sqlite3_int64 found = version.step() ? version.integer(0) : -1;
+    const Schema schema = schemaOf(m_db);
+    if (found == 0 && schema.empty())
+        return false;
+    if (found != kSchemaVersion || schema != ourSchema())
+        throw SqliteError{SQLITE_CORRUPT, 0};
+    return true;
 }
 
 void StoreConnection::ensureSchema() {
-    Statement version(m_db, "PRAGMA user_version");
-    if (version.step() && version.integer(0) >= kSchemaVersion) {
-        if (!hasTables())
-            throw SqliteError{SQLITE_CORRUPT, 0};
+    if (hasSchema())
         return;
-    }
     execute(m_db, kSchema);
     for (const PredefinedRoot& root : kPredefinedRoots) {
         Statement(m_db, "INSERT OR IGNORE INTO registry_keys (id, name, folded) VALUES (?, ?, ?)",
@@ -66,12 +120,6 @@ void StoreConnection::ensureSchema() {
             .step();
     }
     execute(m_db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
-}
-
-bool StoreConnection::hasTables() {
-    Statement tables(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                           "AND name IN ('registry_keys', 'registry_values')");
-    return tables.step() && tables.integer(0) == 2;
 }
 
 std::optional<KeyId> StoreConnection::findKey(const KeyAddress& key) {

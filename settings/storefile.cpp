@@ -210,6 +210,8 @@ bool readStoreKey(const KeyAddress& key, const std::function<void(StoreConnectio
         // writer that died must be rolled back before the data can be read.
         StoreConnection store(*file, SQLITE_OPEN_READWRITE);
         store.begin("BEGIN");
+        if (!store.hasSchema())
+            return false;
         const std::optional<KeyId> id = store.findKey(key);
         if (!id)
             return false;

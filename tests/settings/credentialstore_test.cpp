@@ -1,6 +1,6 @@
 #include "settings/credentialstore.h"
 #include "settings/usersettings.h"
-#include "tests/settings/storeholder.h"
+#include "tests/support/storeholder.h"
 #include "tests/support/capturedlog.h"
 #include "tests/support/settledcredentials.h"
 #include "tests/support/stoppedkeyring.h"
