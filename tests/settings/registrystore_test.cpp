@@ -6,8 +6,9 @@
 #include "settings/storelog.h"
 #include "settings/winreg.h"
 #include "tests/settings/rawregistry.h"
-#include "tests/support/storeholder.h"
 #include "tests/support/plantedstore.h"
+#include "tests/support/storeholder.h"
+#include "tests/support/storelogcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -629,26 +630,6 @@ TEST_F(StoreFileTest, aCallOutsideAnyActionGivesUpOnAHeldStoreByItself) {
     EXPECT_TRUE(holder.letGo()) << "the call gave up while the store was held";
     EXPECT_EQ(writeText("kept", "changed"), ERROR_SUCCESS);
 }
-
-// The messages the store reports while this lives.
-class StoreLogCapture {
-public:
-    StoreLogCapture() {
-        sink = &messages;
-        setStoreLogHook([](const char* message) { sink->push_back(message); });
-    }
-    ~StoreLogCapture() {
-        setStoreLogHook(nullptr);
-        sink = nullptr;
-    }
-    StoreLogCapture(const StoreLogCapture&) = delete;
-    StoreLogCapture& operator=(const StoreLogCapture&) = delete;
-
-    std::vector<std::string> messages;
-
-private:
-    static inline std::vector<std::string>* sink = nullptr;
-};
 
 size_t countContaining(const std::vector<std::string>& messages, std::string_view part) {
     return size_t(std::count_if(messages.begin(), messages.end(), [part](const std::string& m) {
