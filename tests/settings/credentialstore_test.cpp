@@ -191,6 +191,9 @@ TEST(CredentialStoreWithoutSessionBus, passwordIsNotRememberedAndNothingIsStored
 
     CapturedLog log;
     rememberCredentials("carol", password);
+    finishCredentialJobsOrThrow();
+    EXPECT_TRUE(warned(log.lines, "veltrano.credentials", "DeletePasswordJob failed"))
+        << "a new password the keyring did not take is followed by forgetting the old one";
     const RememberedCredentials remembered = settledRememberedCredentials();
     EXPECT_EQ(remembered.userName, "carol");
     EXPECT_EQ(remembered.password, QString());
