@@ -62,9 +62,9 @@ Schema schemaOf(sqlite3* db) {
 const Schema& ourSchema() {
     static const Schema schema = [] {
         sqlite3* db = nullptr;
-        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(
-            sqlite3_open(":memory:", &db) == SQLITE_OK ? db : nullptr, sqlite3_close);
-        check(db, closing ? SQLITE_OK : SQLITE_NOMEM);
+        const int opened = sqlite3_open(":memory:", &db);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(db, sqlite3_close);
+        check(db, opened);
         execute(db, kSchema);
         return schemaOf(db);
     }();
