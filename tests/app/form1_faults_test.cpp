@@ -366,7 +366,11 @@ TEST_F(Form1FaultTest, aDamagedStoreStartsEmptyAndTheNextSignInIsRememberedWhole
          [&] {
              ASSERT_TRUE(writeFile(store, QByteArray(8192, 'Z')));
          }},
-        // Its own SQL would run with every save of the sign-in.
+        // Its own SQL would run with every read of the start or every save of the sign-in.
+        {"keys a view over an endless query",
+         [&] {
+             plantInStore(store.toStdString(), kEndlessKeysView);
+         }},
         {"triggers of someone else",
          [&] {
              plantInStore(store.toStdString(), kEndlessWriteTriggers);
