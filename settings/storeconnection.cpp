@@ -71,7 +71,11 @@ const Schema& ourSchema() {
     return schema;
 }
 
+// Data is kept as a blob. Any other kind, such as text put there by someone else, is damage: SQLite
+// would measure text in characters, and its bytes would not fit the size it told.
 StoredValue storedValue(const Statement& row) {
+    if (row.text(4) != "blob")
+        throw SqliteError{SQLITE_CORRUPT, 0};
     return {row.text(0), static_cast<DWORD>(row.integer(1)), row.blob(2),
             static_cast<DWORD>(row.integer(3))};
 }
@@ -185,7 +189,7 @@ std::optional<StoredValue> StoreConnection::findValue(KeyId key, std::string_vie
                                                       sqlite3_int64 room) {
     Statement query(m_db,
                     "SELECT name, type, CASE WHEN length(data) <= ? THEN data END, "
-                    "length(data) FROM registry_values WHERE key = ? AND folded = ?",
+                    "length(data), typeof(data) FROM registry_values WHERE key = ? AND folded = ?",
                     room, key, std::string_view(foldName(name)));
     return query.step() ? std::optional(storedValue(query)) : std::nullopt;
 }
@@ -193,8 +197,8 @@ std::optional<StoredValue> StoreConnection::findValue(KeyId key, std::string_vie
 std::optional<StoredValue> StoreConnection::valueAt(KeyId key, DWORD index, sqlite3_int64 room) {
     Statement query(m_db,
                     "SELECT name, type, CASE WHEN length(data) <= ? THEN data END, "
-                    "length(data) FROM registry_values WHERE key = ? ORDER BY id LIMIT 1 "
-                    "OFFSET ?",
+                    "length(data), typeof(data) FROM registry_values WHERE key = ? ORDER BY id "
+                    "LIMIT 1 OFFSET ?",
                     room, key, sqlite3_int64(index));
     return query.step() ? std::optional(storedValue(query)) : std::nullopt;
 }
@@ -226,9 +230,12 @@ KeyInfo StoreConnection::keyInfo(KeyId key) {
     info.longestSubkeyName = static_cast<DWORD>(subkeys.integer(1));
     Statement values(m_db,
                      "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), "
-                     "coalesce(max(length(data)), 0) FROM registry_values WHERE key = ?",
+                     "coalesce(max(length(data)), 0), total(typeof(data) <> 'blob') "
+                     "FROM registry_values WHERE key = ?",
                      key);
     values.step();
+    if (values.integer(3) != 0)
+        throw SqliteError{SQLITE_CORRUPT, 0};
     info.values = static_cast<DWORD>(values.integer(0));
     info.longestValueName = static_cast<DWORD>(values.integer(1));
     info.longestData = static_cast<DWORD>(values.integer(2));

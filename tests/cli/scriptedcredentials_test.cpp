@@ -209,11 +209,13 @@ TEST_F(CredentialsTest, anOldClearTextPasswordIsUsedAndLeftForTheWindowToMove) {
     EXPECT_EQ(passwordInCredentialStore(), "");
 }
 
-// A store is ours alone: one that carries SQL of someone else's is damaged, and a damaged store
-// reads as one where nothing is remembered.
-TEST_F(CredentialsTest, aStoreWithSqlOfSomeoneElseReadsAsNothingRemembered) {
+// A store is ours alone: one that carries SQL of someone else's, or a value of another kind than
+// bytes, is damaged, and a damaged store reads as one where nothing is remembered.
+TEST_F(CredentialsTest, aStoreThatIsNotOursReadsAsNothingRemembered) {
     service().answer(kListMailingsPath, "00\r\n0\r\n");
-    for (const std::string* sql : {&kEndlessKeysView, &kEndlessWriteTriggers}) {
+    const std::string textName = "UPDATE registry_values SET data = 'alice' || char(0) || "
+                                 "hex(zeroblob(5000)) WHERE name = 'Login'";
+    for (const std::string* sql : {&kEndlessKeysView, &kEndlessWriteTriggers, &textName}) {
         SCOPED_TRACE(*sql);
         rememberCredentials("alice", "s3cret");
         finishCredentialJobsOrThrow();

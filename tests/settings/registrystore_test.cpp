@@ -637,6 +637,43 @@ size_t countContaining(const std::vector<std::string>& messages, std::string_vie
     }));
 }
 
+// Data that someone else's program put into a value as another kind than bytes: text is measured
+// by SQLite in characters up to its first NUL, which its bytes would overrun.
+TEST_F(StoreFileTest, aValueWhoseDataIsNotBytesReadsAsDamageUntilItIsWrittenAgain) {
+    const char* planted[] = {
+        "'old' || char(0) || hex(zeroblob(5000))",
+        "'\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC'", // three characters, nine bytes
+        "12345",
+        "1.5",
+    };
+    for (const char* data : planted) {
+        SCOPED_TRACE(data);
+        ASSERT_EQ(writeText("old", "before"), ERROR_SUCCESS);
+        plantInStore(store(), std::string("UPDATE registry_values SET data = ") + data +
+                                  " WHERE name = 'old'");
+        StoreLogCapture log;
+
+        EXPECT_EQ(readValue("old").result, ERROR_FILE_NOT_FOUND);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kFileTestKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueExA(key, "old", nullptr, nullptr, nullptr, &size),
+                  ERROR_FILE_NOT_FOUND);
+        char name[8];
+        DWORD length = sizeof name;
+        BYTE small[4];
+        size = sizeof small;
+        EXPECT_EQ(RegEnumValueA(key, 0, name, &length, nullptr, nullptr, small, &size),
+                  ERROR_NO_MORE_ITEMS);
+        EXPECT_EQ(keyInfo(key).longestData, 0u) << "the key reads as empty";
+        RegCloseKey(key);
+        EXPECT_GT(countContaining(log.messages, "malformed"), 0u) << "the log tells";
+
+        EXPECT_EQ(writeText("old", "after"), ERROR_SUCCESS);
+        EXPECT_EQ(readValue("old").data, bytesOf("after"));
+    }
+}
+
 TEST_F(StoreFileTest, aLockGivenUpAndADamagedStoreSetAsideAreReported) {
     ASSERT_EQ(writeText("kept", "as before"), ERROR_SUCCESS);
     StoreLogCapture log;
