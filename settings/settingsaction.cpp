@@ -64,6 +64,10 @@ void SettingsAction::stopAll() noexcept {
     stopping.store(true);
 }
 
+bool SettingsAction::stopped() {
+    return stopping.load();
+}
+
 bool SettingsAction::gaveUpOnLock() const {
     return currentAction && currentAction->m_gaveUp;
 }

@@ -28,9 +28,10 @@ public:
     // longer than its allowance or the program is being stopped; the statement then ends.
     static bool outOfTime();
 
-    // Safe in a signal handler: from now on every action's waits and statements end at once, so
-    // that Ctrl+C or SIGTERM is not held up by the store.
+    // Safe in a signal handler: from now on every action's waits and statements end at once, and
+    // no call opens the store any more, so that Ctrl+C or SIGTERM is not held up by the store.
     static void stopAll() noexcept;
+    static bool stopped();
 
     // Whether the action, or the one it joined, gave up on a store that another process held.
     bool gaveUpOnLock() const;

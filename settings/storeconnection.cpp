@@ -47,6 +47,12 @@ int stopWhenOutOfTime(void*) {
     return SettingsAction::outOfTime() ? 1 : 0;
 }
 
+// Our statements and the schema's are short and our values small. Parsing a longer one, or reading
+// a larger one, is one step the progress handler never sees, so such a file is refused before: a
+// schema that long is damage, a value that large fails to read.
+constexpr int kLongestSql = 4096;
+constexpr int kLargestValue = 32 << 20;
+
 // The schema objects as SQLite keeps them, in name order; the automatic indexes have no SQL.
 using Schema = std::vector<std::array<std::string, 4>>;
 
@@ -97,6 +103,8 @@ StoreConnection::StoreConnection(const std::filesystem::path& file, int openFlag
     }
     sqlite3_busy_handler(m_db, waitForOtherProcess, nullptr);
     sqlite3_progress_handler(m_db, kStepsBetweenLooks, stopWhenOutOfTime, nullptr);
+    sqlite3_limit(m_db, SQLITE_LIMIT_SQL_LENGTH, kLongestSql);
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kLargestValue);
 }
 
 StoreConnection::~StoreConnection() {
@@ -187,8 +195,9 @@ std::optional<std::string> StoreConnection::subkeyNameAt(KeyId key, DWORD index)
 
 std::optional<StoredValue> StoreConnection::findValue(KeyId key, std::string_view name,
                                                       sqlite3_int64 room) {
+    // The caller knows the name; the file's spelling of it, of any length, is not read.
     Statement query(m_db,
-                    "SELECT name, type, CASE WHEN length(data) <= ? THEN data END, "
+                    "SELECT '', type, CASE WHEN length(data) <= ? THEN data END, "
                     "length(data), typeof(data) FROM registry_values WHERE key = ? AND folded = ?",
                     room, key, std::string_view(foldName(name)));
     return query.step() ? std::optional(storedValue(query)) : std::nullopt;

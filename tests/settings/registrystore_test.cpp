@@ -457,6 +457,13 @@ template <const std::string* sql> void plant(const fs::path& store) {
 const std::string kOtherTable = "CREATE TABLE notes (text TEXT)";
 const std::string kOtherIndex = "CREATE INDEX by_name ON registry_values (name)";
 const std::string kNewerVersion = "PRAGMA user_version = 2";
+// SQL far longer than ours, which SQLite would take long to parse before anything could be checked.
+const std::string kLongView = [] {
+    std::string sql = "CREATE VIEW long AS SELECT 1 WHERE 1 IN (1";
+    for (int item = 0; item < 200000; ++item)
+        sql += ",1";
+    return sql + ")";
+}();
 const std::string kValuesWithoutTheirIndex =
     "DROP TABLE registry_values; CREATE TABLE registry_values (id INTEGER PRIMARY KEY, "
     "key INTEGER NOT NULL REFERENCES registry_keys (id), name TEXT NOT NULL, folded TEXT NOT "
@@ -492,7 +499,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Damage{"ATableOfSomeoneElse", plant<&kOtherTable>},
                     Damage{"AnIndexOfSomeoneElse", plant<&kOtherIndex>},
                     Damage{"ValuesWithoutTheirUniqueIndex", plant<&kValuesWithoutTheirIndex>},
-                    Damage{"ANewerSchemaVersion", plant<&kNewerVersion>}),
+                    Damage{"ANewerSchemaVersion", plant<&kNewerVersion>},
+                    Damage{"AViewOfSqlFarLongerThanOurs", plant<&kLongView>}),
     [](const testing::TestParamInfo<Damage>& info) { return info.param.what; });
 
 // The fresh store that takes a damaged one's place holds other keys, even under the same names.
