@@ -34,14 +34,14 @@ bool saveSetting(const std::string& key, const QString& text) {
     return GetUserSetting(kAppName, kSection, key) == bytes;
 }
 
-// The setting, or the empty text for one longer than a remembered text may be.
-QString readSetting(const std::string& key) {
+// The setting, or the empty text for one of more than `longest` bytes.
+QString readSetting(const std::string& key, qsizetype longest = kLongestRememberedPassword) {
     // The size counts the text's terminator.
     const std::size_t size = UserSettingSize(kAppName, kSection, key);
-    if (size > std::size_t(kLongestRememberedText) + 1) {
+    if (size > std::size_t(longest) + 1) {
         storeLog("The remembered \"" + key + "\" setting holds " + std::to_string(size - 1) +
-                 " bytes, more than the " + std::to_string(kLongestRememberedText) +
-                 " a remembered text may have; it is not loaded");
+                 " bytes, more than the " + std::to_string(longest) +
+                 " it may have; it is not loaded");
         return {};
     }
     return QString::fromStdString(GetUserSetting(kAppName, kSection, key));
@@ -112,10 +112,10 @@ void askForStoredPassword(const QObject* receiver,
                      [job, passwordArrived = std::move(passwordArrived)] {
                          if (job->error() != QKeychain::NoError || job->textData().isEmpty())
                              return;
-                         if (job->textData().toUtf8().size() > kLongestRememberedText) {
+                         if (job->textData().toUtf8().size() > kLongestRememberedPassword) {
                              qCWarning(lcCredentials)
                                  << "The remembered password is longer than"
-                                 << kLongestRememberedText << "bytes; it is not loaded";
+                                 << kLongestRememberedPassword << "bytes; it is not loaded";
                              return;
                          }
                          passwordArrived(job->textData());
@@ -151,7 +151,8 @@ RememberedCredentials
 readRememberedCredentials(const QObject* receiver,
                           std::function<void(const QString&)> passwordArrived) {
     const SettingsAction start;
-    RememberedCredentials remembered{readSetting(kLoginKey), readSetting(kPasswordKey)};
+    RememberedCredentials remembered{readSetting(kLoginKey, kLongestRememberedUserName),
+                                     readSetting(kPasswordKey)};
     const bool forgetting = finishUnfinishedForget();
     if (!remembered.password.isEmpty()) {
         // Left in the clear by an older version: blanked even when the credential store is not
@@ -173,7 +174,8 @@ RememberedReading readRememberedCredentialsWaiting(bool withPassword,
     bool forgetting = false;
     {
         const SettingsAction start;
-        reading.credentials = {readSetting(kLoginKey), readSetting(kPasswordKey)};
+        reading.credentials = {readSetting(kLoginKey, kLongestRememberedUserName),
+                               readSetting(kPasswordKey)};
         if (withPassword)
             forgetting = finishUnfinishedForget();
         reading.storeHeld = start.gaveUpOnLock();

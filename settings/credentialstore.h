@@ -33,10 +33,12 @@ void forgetCredentials();
 // run left unfinished is finished as a forget, by the next start or the next reading of the
 // password, before anything reads the password; this password then counts as not remembered.
 
-// The most bytes a remembered user name or password has: as much as the longest password a
-// command takes on its standard input. Longer ones were planted or pasted by mistake; they are not
-// loaded (the log says so), since the window would take seconds to show one and to type into it.
-inline constexpr qsizetype kLongestRememberedText = 65536;
+// The most bytes a remembered password has: as much as the longest password a command takes on its
+// standard input. A user name is shorter still: the window lays it out in its box at every blink of
+// the cursor, and a long one (thousands of accents on one letter, say) keeps a core busy. Longer
+// ones were planted or pasted by mistake; they are not loaded, and the log says so.
+inline constexpr qsizetype kLongestRememberedPassword = 65536;
+inline constexpr qsizetype kLongestRememberedUserName = 1024;
 
 // What is remembered, empty texts for nothing. The stored password counts only while a user name
 // is remembered, and it comes late: `passwordArrived` gets it from the event loop once the

@@ -223,8 +223,10 @@ std::filesystem::path settingsStore() {
 
 // Far longer than anyone types, as planted or pasted by mistake.
 TEST_F(CredentialStoreTest, aTextBeyondTheRememberedSizeIsNotLoadedAndTheLogSaysSo) {
-    const QString longest(kLongestRememberedText, 'n');
-    const QString tooLong = longest + 'n';
+    const QString longestName(kLongestRememberedUserName, 'n');
+    const QString longestPassword(kLongestRememberedPassword, 'p');
+    // One letter under a thousand accents: a few bytes per character.
+    const QString accentsOnOneLetter = 'a' + QString(kLongestRememberedUserName / 2, QChar(0x0301));
     struct Case {
         const char* what;
         QString userName;
@@ -232,11 +234,12 @@ TEST_F(CredentialStoreTest, aTextBeyondTheRememberedSizeIsNotLoadedAndTheLogSays
         RememberedCredentials loaded;
     };
     const Case cases[] = {
-        {"the longest user name", longest, "pw", {longest, "pw"}},
-        {"a user name one byte longer", tooLong, "pw", {"", ""}},
+        {"the longest user name", longestName, "pw", {longestName, "pw"}},
+        {"a user name one byte longer", longestName + 'n', "pw", {"", ""}},
+        {"accents on one letter", accentsOnOneLetter, "pw", {"", ""}},
         {"a user name of 10 MB", QString(10 << 20, 'n'), "pw", {"", ""}},
-        {"the longest password", "alice", longest, {"alice", longest}},
-        {"a password one byte longer", "alice", tooLong, {"alice", ""}},
+        {"the longest password", "alice", longestPassword, {"alice", longestPassword}},
+        {"a password one byte longer", "alice", longestPassword + 'p', {"alice", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,7 +251,7 @@ TEST_F(CredentialStoreTest, aTextBeyondTheRememberedSizeIsNotLoadedAndTheLogSays
         const RememberedCredentials loaded = settledRememberedCredentials();
         EXPECT_EQ(loaded.userName, c.loaded.userName);
         EXPECT_EQ(loaded.password, c.loaded.password);
-        const bool nameRefused = c.userName.size() > kLongestRememberedText;
+        const bool nameRefused = c.userName.toUtf8().size() > kLongestRememberedUserName;
         EXPECT_EQ(std::count_if(storeLog.messages.begin(), storeLog.messages.end(),
                                 [](const std::string& message) {
                                     return message.find("\"Login\" setting holds") !=
@@ -257,7 +260,7 @@ TEST_F(CredentialStoreTest, aTextBeyondTheRememberedSizeIsNotLoadedAndTheLogSays
                                 }),
                   nameRefused ? 1 : 0);
         EXPECT_EQ(warned(log.lines, "veltrano.credentials", "it is not loaded"),
-                  !nameRefused && c.password.size() > kLongestRememberedText);
+                  !nameRefused && c.password.toUtf8().size() > kLongestRememberedPassword);
     }
 }
 
