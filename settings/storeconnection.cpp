@@ -112,9 +112,19 @@ StoreConnection::~StoreConnection() {
 }
 
 bool StoreConnection::hasSchema() {
-    Statement version(m_db, "PRAGMA user_version");
-    const sqlite3_int64 found = version.step() ? version.integer(0) : -1;
-    const Schema schema = schemaOf(m_db);
+    sqlite3_int64 found = -1;
+    Schema schema;
+    try {
+        Statement version(m_db, "PRAGMA user_version");
+        found = version.step() ? version.integer(0) : -1;
+        schema = schemaOf(m_db);
+    } catch (const SqliteError& error) {
+        // Ours loads in far fewer steps than the progress handler counts before it looks at the
+        // clock: a schema still loading when the action's time is up is much larger than ours.
+        if ((error.code & 0xFF) == SQLITE_INTERRUPT && !SettingsAction::stopped())
+            throw SqliteError{SQLITE_CORRUPT, 0};
+        throw;
+    }
     if (found == 0 && schema.empty())
         return false;
     if (found != kSchemaVersion || schema != ourSchema())

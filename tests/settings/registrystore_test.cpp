@@ -827,6 +827,22 @@ TEST_F(StoreFileTest, aStatementEndsOnceItsActionHasRunItsAllowance) {
     EXPECT_EQ(valuesOfTheTestKey(), 20001u);
 }
 
+// A schema too large to load within the action's time is not ours either: it is set aside, not
+// paid for again by every later action.
+TEST_F(StoreFileTest, aSchemaThatCannotBeLoadedInTheActionsTimeIsDamage) {
+    ASSERT_EQ(writeText("old", "before"), ERROR_SUCCESS);
+    std::string views;
+    for (int view = 0; view < 3000; ++view)
+        views += "CREATE VIEW v" + std::to_string(view) + " AS SELECT 1;";
+    plantInStore(store(), views);
+    {
+        const SettingsAction spent(std::chrono::milliseconds(0));
+        EXPECT_EQ(writeText("new", "after"), ERROR_BADDB);
+    }
+    EXPECT_EQ(setAside().size(), 1u);
+    EXPECT_EQ(writeText("new", "after"), ERROR_SUCCESS);
+}
+
 mode_t permissionsOf(const fs::path& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
