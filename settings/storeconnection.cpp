@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace registrystore {
@@ -52,6 +53,7 @@ int stopWhenOutOfTime(void*) {
 // schema that long is damage, a value that large fails to read.
 constexpr int kLongestSql = 4096;
 constexpr int kLargestValue = 32 << 20;
+constexpr off_t kLargestStore = off_t(64) << 20;
 
 // The schema objects as SQLite keeps them, in name order; the automatic indexes have no SQL.
 using Schema = std::vector<std::array<std::string, 4>>;
@@ -112,6 +114,11 @@ StoreConnection::~StoreConnection() {
 }
 
 bool StoreConnection::hasSchema() {
+    // Ours holds a few short settings. In a file far larger, SQLite could compare one huge key
+    // against ours in a single step that neither the progress handler nor the length limit sees.
+    struct stat status {};
+    if (::stat(sqlite3_db_filename(m_db, "main"), &status) == 0 && status.st_size > kLargestStore)
+        throw SqliteError{SQLITE_CORRUPT, 0};
     sqlite3_int64 found = -1;
     Schema schema;
     try {

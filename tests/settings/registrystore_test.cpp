@@ -843,6 +843,19 @@ TEST_F(StoreFileTest, aSchemaThatCannotBeLoadedInTheActionsTimeIsDamage) {
     EXPECT_EQ(writeText("new", "after"), ERROR_SUCCESS);
 }
 
+// One key of 70 MB beside ours: each lookup that lands next to it would compare it whole.
+TEST_F(StoreFileTest, aStoreFarLargerThanOursIsDamage) {
+    ASSERT_EQ(writeText("old", "before"), ERROR_SUCCESS);
+    plantInStore(store(), "INSERT INTO registry_values (key, name, folded, type, data) SELECT key, "
+                          "'x', 'OLC' || hex(zeroblob(35000000)), 3, x'00' FROM registry_values "
+                          "WHERE name = 'old'");
+
+    EXPECT_EQ(readValue("old").result, ERROR_FILE_NOT_FOUND) << "reads as an empty store";
+    EXPECT_EQ(writeText("new", "after"), ERROR_BADDB);
+    EXPECT_EQ(setAside().size(), 1u);
+    EXPECT_EQ(writeText("new", "after"), ERROR_SUCCESS);
+}
+
 mode_t permissionsOf(const fs::path& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
