@@ -1,5 +1,6 @@
 #include "commands/interruption.h"
 
+#include "settings/settingsaction.h"
 #include "transport/postrequest.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@ int wakeUpPipe[2] = {-1, -1};
 
 void noteSignal(int signal) {
     caughtSignal = signal;
+    // The store's waits and statements run outside the event loop and would not see the pipe.
+    SettingsAction::stopAll();
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = write(wakeUpPipe[1], &byte, 1);
 }

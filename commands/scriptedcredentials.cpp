@@ -54,7 +54,12 @@ std::optional<ScriptedCredentials> CredentialsReader::read() {
             return ScriptedCredentials{trimmed(*m_user), *password};
     }
     const RememberedReading remembered =
-        readRememberedCredentialsUnchanged(!password, kCredentialStoreWait);
+        readRememberedCredentialsWaiting(!password, kCredentialStoreWait);
+    if (remembered.storeHeld)
+        return refuse(QStringLiteral("Another program is holding the settings store, so what is "
+                                     "remembered could not be read. ") +
+                          kUseOptions,
+                      false);
     const QByteArray rememberedUser = trimmed(remembered.credentials.userName);
     const QByteArray user = m_user ? trimmed(*m_user) : rememberedUser;
     if (user.isEmpty())

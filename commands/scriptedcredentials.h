@@ -8,8 +8,9 @@
 
 // The user name and password of a command, as the service gets them: UTF-8, trimmed of spaces as
 // the window trims its boxes. The user name is --user or the remembered one; the password is a
-// line of the standard input (--password-stdin) or the remembered one. Nothing is remembered,
-// forgotten or moved here, and the password is never shown.
+// line of the standard input (--password-stdin) or the remembered one. Nothing is remembered or
+// moved here, and the password is never shown; a forget that the window could not finish is
+// finished before the remembered password is read.
 struct ScriptedCredentials {
     QByteArray user;
     QByteArray password;

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <utility>
+
 namespace {
 
 // Only the thread of the event loop starts jobs and hears them finish.
@@ -31,6 +33,9 @@ void logFailure(const QKeychain::Job& job) {
                    .arg(QLatin1String(kind), job.errorString(), QString::number(job.error()));
 }
 
+// The loop of finishCredentialJobs while it runs; a job that finishes may start another.
+QEventLoop* loopAwaitingJobs = nullptr;
+
 } // namespace
 
 void startCredentialJob(QKeychain::Job* job) {
@@ -39,6 +44,8 @@ void startCredentialJob(QKeychain::Job* job) {
     QObject::connect(job, &QKeychain::Job::finished, [job] {
         logFailure(*job);
         unfinishedJobs().removeOne(job);
+        if (unfinishedJobs().isEmpty() && loopAwaitingJobs)
+            loopAwaitingJobs->quit();
     });
     job->start();
 }
@@ -46,13 +53,10 @@ void startCredentialJob(QKeychain::Job* job) {
 bool finishCredentialJobs(std::chrono::milliseconds timeLimit) {
     if (!unfinishedJobs().isEmpty()) {
         QEventLoop loop;
-        for (QKeychain::Job* job : std::as_const(unfinishedJobs()))
-            QObject::connect(job, &QKeychain::Job::finished, &loop, [&loop] {
-                if (unfinishedJobs().isEmpty())
-                    loop.quit();
-            });
+        QEventLoop* const outer = std::exchange(loopAwaitingJobs, &loop);
         QTimer::singleShot(timeLimit, &loop, &QEventLoop::quit);
         loop.exec();
+        loopAwaitingJobs = outer;
     }
     // A finished job has only asked to be deleted; after the application's loop nobody else would.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,16 +2,21 @@
 
 #include "settings/storelog.h"
 
+#include <atomic>
 #include <thread>
 
 namespace {
 
 thread_local SettingsAction* currentAction = nullptr;
 
+std::atomic<bool> stopping{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
 } // namespace
 
 SettingsAction::SettingsAction(std::chrono::milliseconds allowance)
     : m_left(allowance)
+    , m_deadline(std::chrono::steady_clock::now() + allowance)
     , m_joined(currentAction != nullptr) {
     if (!m_joined)
         currentAction = this;
@@ -24,7 +29,7 @@ SettingsAction::~SettingsAction() {
 
 bool SettingsAction::waitForLock() {
     SettingsAction* action = currentAction;
-    if (!action)
+    if (!action || stopping.load())
         return false;
     if (action->m_left <= std::chrono::steady_clock::duration::zero()) {
         if (!action->m_gaveUp)
@@ -40,4 +45,29 @@ bool SettingsAction::waitForLock() {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
     action->m_left -= std::chrono::steady_clock::now() - start;
     return true;
+}
+
+bool SettingsAction::outOfTime() {
+    if (stopping.load())
+        return true;
+    SettingsAction* action = currentAction;
+    if (!action || std::chrono::steady_clock::now() < action->m_deadline)
+        return false;
+    if (!action->m_stoppedStatement)
+        storeLog("A statement on the settings store ran longer than this action may wait; "
+                 "stopped it");
+    action->m_stoppedStatement = true;
+    return true;
+}
+
+void SettingsAction::stopAll() noexcept {
+    stopping.store(true);
+}
+
+bool SettingsAction::stopped() {
+    return stopping.load();
+}
+
+bool SettingsAction::gaveUpOnLock() const {
+    return currentAction && currentAction->m_gaveUp;
 }

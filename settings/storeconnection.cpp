@@ -3,6 +3,11 @@
 #include "settings/registrynames.h"
 #include "settings/settingsaction.h"
 
+#include <array>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
 namespace registrystore {
 
 namespace {
@@ -35,7 +40,50 @@ int waitForOtherProcess(void*, int) {
     return SettingsAction::waitForLock() ? 1 : 0;
 }
 
+// How many steps of a statement run between two looks at the clock: none of our statements on a
+// sound store takes that many, so only a runaway one is ever looked at.
+constexpr int kStepsBetweenLooks = 1000;
+
+int stopWhenOutOfTime(void*) {
+    return SettingsAction::outOfTime() ? 1 : 0;
+}
+
+// Our statements and the schema's are short and our values small. Parsing a longer one, or reading
+// a larger one, is one step the progress handler never sees, so such a file is refused before: a
+// schema that long is damage, a value that large fails to read.
+constexpr int kLongestSql = 4096;
+constexpr int kLargestValue = 32 << 20;
+constexpr off_t kLargestStore = off_t(64) << 20;
+
+// The schema objects as SQLite keeps them, in name order; the automatic indexes have no SQL.
+using Schema = std::vector<std::array<std::string, 4>>;
+
+Schema schemaOf(sqlite3* db) {
+    Schema schema;
+    Statement rows(db, "SELECT type, name, tbl_name, quote(sql) FROM sqlite_schema ORDER BY name");
+    while (rows.step())
+        schema.push_back({rows.text(0), rows.text(1), rows.text(2), rows.text(3)});
+    return schema;
+}
+
+// Exactly what this version creates, made once in memory from the same statements.
+const Schema& ourSchema() {
+    static const Schema schema = [] {
+        sqlite3* db = nullptr;
+        const int opened = sqlite3_open(":memory:", &db);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(db, sqlite3_close);
+        check(db, opened);
+        execute(db, kSchema);
+        return schemaOf(db);
+    }();
+    return schema;
+}
+
+// Data is kept as a blob. Any other kind, such as text put there by someone else, is damage: SQLite
+// would measure text in characters, and its bytes would not fit the size it told.
 StoredValue storedValue(const Statement& row) {
+    if (row.text(4) != "blob")
+        throw SqliteError{SQLITE_CORRUPT, 0};
     return {row.text(0), static_cast<DWORD>(row.integer(1)), row.blob(2),
             static_cast<DWORD>(row.integer(3))};
 }
@@ -43,22 +91,57 @@ StoredValue storedValue(const Statement& row) {
 } // namespace
 
 StoreConnection::StoreConnection(const std::filesystem::path& file, int openFlags) {
-    const int code = sqlite3_open_v2(file.c_str(), &m_db, openFlags, nullptr);
+    int code = sqlite3_open_v2(file.c_str(), &m_db, openFlags, nullptr);
+    // The file is outside input: it may not have SQLite change its own records behind its back,
+    // nor have its views and triggers call functions with side effects.
+    if (code == SQLITE_OK)
+        code = sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     if (code != SQLITE_OK) {
         const SqliteError error{code, sqlite3_system_errno(m_db)};
         sqlite3_close(m_db);
         throw error;
     }
     sqlite3_busy_handler(m_db, waitForOtherProcess, nullptr);
+    sqlite3_progress_handler(m_db, kStepsBetweenLooks, stopWhenOutOfTime, nullptr);
+    sqlite3_limit(m_db, SQLITE_LIMIT_SQL_LENGTH, kLongestSql);
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kLargestValue);
+}
+
+StoreConnection::~StoreConnection() {
+    sqlite3_close(m_db);
+}
+
+bool StoreConnection::hasSchema() {
+    // Ours holds a few short settings. In a file far larger, SQLite could compare one huge key
+    // against ours in a single step that neither the progress handler nor the length limit sees.
+    struct stat status {};
+    if (::stat(sqlite3_db_filename(m_db, "main"), &status) == 0 && status.st_size > kLargestStore)
+        throw SqliteError{SQLITE_CORRUPT, 0};
+    sqlite3_int64 found = -1;
+    Schema schema;
+    try {
+        Statement version(m_db, "PRAGMA user_version");
+        found = version.step() ? version.integer(0) : -1;
+        schema = schemaOf(m_db);
+    } catch (const SqliteError& error) {
+        // Ours loads in far fewer steps than the progress handler counts before it looks at the
+        // clock: a schema still loading when the action's time is up is much larger than ours.
+        if ((error.code & 0xFF) == SQLITE_INTERRUPT && !SettingsAction::stopped())
+            throw SqliteError{SQLITE_CORRUPT, 0};
+        throw;
+    }
+    if (found == 0 && schema.empty())
+        return false;
+    if (found != kSchemaVersion || schema != ourSchema())
+        throw SqliteError{SQLITE_CORRUPT, 0};
+    return true;
 }
 
 void StoreConnection::ensureSchema() {
-    Statement version(m_db, "PRAGMA user_version");
-    if (version.step() && version.integer(0) >= kSchemaVersion) {
-        if (!hasTables())
-            throw SqliteError{SQLITE_CORRUPT, 0};
+    if (hasSchema())
         return;
-    }
     execute(m_db, kSchema);
     for (const PredefinedRoot& root : kPredefinedRoots) {
         Statement(m_db, "INSERT OR IGNORE INTO registry_keys (id, name, folded) VALUES (?, ?, ?)",
@@ -66,12 +149,6 @@ void StoreConnection::ensureSchema() {
             .step();
     }
     execute(m_db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
-}
-
-bool StoreConnection::hasTables() {
-    Statement tables(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                           "AND name IN ('registry_keys', 'registry_values')");
-    return tables.step() && tables.integer(0) == 2;
 }
 
 std::optional<KeyId> StoreConnection::findKey(const KeyAddress& key) {
@@ -135,9 +212,10 @@ std::optional<std::string> StoreConnection::subkeyNameAt(KeyId key, DWORD index)
 
 std::optional<StoredValue> StoreConnection::findValue(KeyId key, std::string_view name,
                                                       sqlite3_int64 room) {
+    // The caller knows the name; the file's spelling of it, of any length, is not read.
     Statement query(m_db,
-                    "SELECT name, type, CASE WHEN length(data) <= ? THEN data END, "
-                    "length(data) FROM registry_values WHERE key = ? AND folded = ?",
+                    "SELECT '', type, CASE WHEN length(data) <= ? THEN data END, "
+                    "length(data), typeof(data) FROM registry_values WHERE key = ? AND folded = ?",
                     room, key, std::string_view(foldName(name)));
     return query.step() ? std::optional(storedValue(query)) : std::nullopt;
 }
@@ -145,8 +223,8 @@ std::optional<StoredValue> StoreConnection::findValue(KeyId key, std::string_vie
 std::optional<StoredValue> StoreConnection::valueAt(KeyId key, DWORD index, sqlite3_int64 room) {
     Statement query(m_db,
                     "SELECT name, type, CASE WHEN length(data) <= ? THEN data END, "
-                    "length(data) FROM registry_values WHERE key = ? ORDER BY id LIMIT 1 "
-                    "OFFSET ?",
+                    "length(data), typeof(data) FROM registry_values WHERE key = ? ORDER BY id "
+                    "LIMIT 1 OFFSET ?",
                     room, key, sqlite3_int64(index));
     return query.step() ? std::optional(storedValue(query)) : std::nullopt;
 }
@@ -178,9 +256,12 @@ KeyInfo StoreConnection::keyInfo(KeyId key) {
     info.longestSubkeyName = static_cast<DWORD>(subkeys.integer(1));
     Statement values(m_db,
                      "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), "
-                     "coalesce(max(length(data)), 0) FROM registry_values WHERE key = ?",
+                     "coalesce(max(length(data)), 0), total(typeof(data) <> 'blob') "
+                     "FROM registry_values WHERE key = ?",
                      key);
     values.step();
+    if (values.integer(3) != 0)
+        throw SqliteError{SQLITE_CORRUPT, 0};
     info.values = static_cast<DWORD>(values.integer(0));
     info.longestValueName = static_cast<DWORD>(values.integer(1));
     info.longestData = static_cast<DWORD>(values.integer(2));

@@ -38,15 +38,18 @@ class StoreConnection {
 public:
     StoreConnection(const std::filesystem::path& file, int openFlags);
     // Closing without COMMIT rolls back whatever the transaction did.
-    ~StoreConnection() { sqlite3_close(m_db); }
+    ~StoreConnection();
     StoreConnection(const StoreConnection&) = delete;
     StoreConnection& operator=(const StoreConnection&) = delete;
 
     void begin(const char* sql) { execute(m_db, sql); }
     void commit() { execute(m_db, "COMMIT"); }
 
-    // The schema comes with the first write; user_version tells that it is there. A store that
-    // claims it but lacks the tables would fail every write, so it counts as damaged.
+    // The schema comes with the first write; user_version tells that it is there. False for a
+    // store without it yet. The schema is ours alone: anything but exactly what this version
+    // creates (a view or a trigger would run its SQL with our statements, a missing table would
+    // fail every write) makes the store damaged, thrown as SQLITE_CORRUPT.
+    bool hasSchema();
     void ensureSchema();
 
     // A key missing down to the handle's own, or the handle's own in another row, is a deleted
@@ -70,7 +73,6 @@ public:
 
 private:
     KeyId unusedKeyId();
-    bool hasTables();
 
     sqlite3* m_db = nullptr;
 };

@@ -205,11 +205,15 @@ bool readStoreKey(const KeyAddress& key, const std::function<void(StoreConnectio
         return false;
     // Joins the action open on this thread; without one, the call is an action of its own.
     const SettingsAction call;
+    if (SettingsAction::stopped())
+        return false;
     try {
         // Read-write without create: a store is never created by a read, but a journal left by a
         // writer that died must be rolled back before the data can be read.
         StoreConnection store(*file, SQLITE_OPEN_READWRITE);
         store.begin("BEGIN");
+        if (!store.hasSchema())
+            return false;
         const std::optional<KeyId> id = store.findKey(key);
         if (!id)
             return false;
@@ -243,6 +247,8 @@ LONG writeStore(WhenAbsent whenAbsent, const std::function<LONG(StoreConnection&
     if (const int systemError = preparePrivateStore(*file, found))
         return isPermissionError(systemError) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
     const SettingsAction call;
+    if (SettingsAction::stopped())
+        return ERROR_CANTWRITE;
     std::optional<FileId> opened;
     try {
         StoreConnection store(*file, SQLITE_OPEN_READWRITE);

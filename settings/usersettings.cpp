@@ -50,3 +50,15 @@ std::string GetUserSetting(const std::string& sAppName, const std::string& sSect
         return {};
     }
 }
+
+std::size_t UserSettingSize(const std::string& sAppName, const std::string& sSection,
+                            const std::string& sKey) noexcept {
+    HKEY key = nullptr;
+    const std::string path = "Software\\" + sAppName + "\\" + sSection;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return 0;
+    DWORD size = 0;
+    const LONG result = RegQueryValueExA(key, sKey.c_str(), nullptr, nullptr, nullptr, &size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? size : 0;
+}

@@ -1,6 +1,7 @@
 #include "window/form1.h"
 
 #include "window/mailinglistmodel.h"
+#include "window/mailinglistview.h"
 #include "window/outlineshape.h"
 #include "window/panelcolor.h"
 #include "window/picturepanel.h"
@@ -133,7 +134,8 @@ void Form1::buildMailingsPanel() {
     picMailings->hide();
 
     Label3 = addLabel(picMailings, "Label3", QStringLiteral("Select a mailing:"), QPoint(20, 20));
-    lstMailingCodes = place(new QListView(picMailings), "lstMailingCodes", QRect(20, 36, 405, 249));
+    lstMailingCodes =
+        place(new MailingListView(picMailings), "lstMailingCodes", QRect(20, 36, 405, 249));
     m_mailingList = new MailingListModel(lstMailingCodes);
     lstMailingCodes->setModel(m_mailingList);
     lstMailingCodes->setStyleSheet(kBoxStyle);

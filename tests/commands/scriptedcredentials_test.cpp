@@ -2,7 +2,9 @@
 // window remembered; and that reading them changes nothing.
 #include "settings/usersettings.h"
 #include "tests/commands/scriptedfixture.h"
+#include "tests/support/plantedstore.h"
 #include "tests/support/stoppedkeyring.h"
+#include "tests/support/storeholder.h"
 
 #include <sys/resource.h>
 
@@ -17,6 +19,11 @@ const QByteArray kTooLong = "The password on the standard input is longer than 6
 
 std::string setting(const char* key) {
     return GetUserSetting("OstradaInt2", "Veltrano", key);
+}
+
+std::filesystem::path settingsStore() {
+    return std::filesystem::path(qgetenv("XDG_CONFIG_HOME").toStdString()) / "veltrano-helper" /
+           "registry.sqlite3";
 }
 
 struct CredentialsCase {
@@ -200,6 +207,62 @@ TEST_F(CredentialsTest, anOldClearTextPasswordIsUsedAndLeftForTheWindowToMove) {
     EXPECT_EQ(setting("Login"), "alice");
     EXPECT_EQ(setting("Password"), "clear");
     EXPECT_EQ(passwordInCredentialStore(), "");
+}
+
+// A store is ours alone: one that carries SQL of someone else's, or a value of another kind than
+// bytes, is damaged, and a damaged store reads as one where nothing is remembered.
+TEST_F(CredentialsTest, aStoreThatIsNotOursReadsAsNothingRemembered) {
+    service().answer(kListMailingsPath, "00\r\n0\r\n");
+    const std::string textName = "UPDATE registry_values SET data = 'alice' || char(0) || "
+                                 "hex(zeroblob(5000)) WHERE name = 'Login'";
+    for (const std::string* sql : {&kEndlessKeysView, &kEndlessWriteTriggers, &textName}) {
+        SCOPED_TRACE(*sql);
+        rememberCredentials("alice", "s3cret");
+        finishCredentialJobsOrThrow();
+        plantInStore(settingsStore(), *sql);
+
+        const Finished finished = run({"list"});
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.error, kNoUserName);
+        std::filesystem::remove(settingsStore());
+    }
+    EXPECT_TRUE(service().requests().isEmpty());
+}
+
+TEST_F(CredentialsTest, aStoreHeldByAnotherProgramIsSaidToBeHeld) {
+    rememberCredentials("alice", "s3cret");
+    finishCredentialJobsOrThrow();
+    service().answer(kListMailingsPath, "00\r\n0\r\n");
+    StoreHolder holder(settingsStore(), "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(holder.holding());
+
+    const QByteArray held = credentialsMessage(
+        "Another program is holding the settings store, so what is remembered could not be read.");
+    for (const QStringList& options : {QStringList(), QStringList{"--password-stdin"}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const Finished finished = run(QStringList("list") << options, "typed\n");
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.error, held);
+    }
+    EXPECT_TRUE(holder.letGo()) << "the commands gave up while the store was held";
+    EXPECT_TRUE(service().requests().isEmpty());
+}
+
+// As a window leaves it that remembered alice with a new password and ended before the keyring
+// answered: the old password must not be sent as hers.
+TEST_F(CredentialsTest, aChangeOfThePasswordThatTheWindowLeftUnfinishedIsFinishedFirst) {
+    rememberCredentials("alice", "old-Secret");
+    finishCredentialJobsOrThrow();
+    SaveUserSetting("OstradaInt2", "Veltrano", "ForgetPassword", "1");
+    service().answer(kListMailingsPath, "00\r\n0\r\n");
+
+    const Finished finished = run({"list"});
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.error, kNoPassword);
+    EXPECT_TRUE(service().requests().isEmpty());
+    EXPECT_EQ(passwordInCredentialStore(), "");
+    EXPECT_EQ(setting("ForgetPassword"), "");
+    EXPECT_EQ(setting("Login"), "alice");
 }
 
 } // namespace

@@ -1,15 +1,20 @@
 #include "settings/credentialstore.h"
 #include "settings/usersettings.h"
-#include "tests/settings/storeholder.h"
 #include "tests/support/capturedlog.h"
 #include "tests/support/settledcredentials.h"
 #include "tests/support/stoppedkeyring.h"
+#include "tests/support/storeholder.h"
+#include "tests/support/storelogcapture.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -186,6 +191,9 @@ TEST(CredentialStoreWithoutSessionBus, passwordIsNotRememberedAndNothingIsStored
 
     CapturedLog log;
     rememberCredentials("carol", password);
+    finishCredentialJobsOrThrow();
+    EXPECT_TRUE(warned(log.lines, "veltrano.credentials", "DeletePasswordJob failed"))
+        << "a new password the keyring did not take is followed by forgetting the old one";
     const RememberedCredentials remembered = settledRememberedCredentials();
     EXPECT_EQ(remembered.userName, "carol");
     EXPECT_EQ(remembered.password, QString());
@@ -205,6 +213,143 @@ TEST(CredentialStoreWithoutSessionBus, passwordIsNotRememberedAndNothingIsStored
         EXPECT_FALSE(line.text.contains(password)) << line.text.toStdString();
         EXPECT_FALSE(line.text.contains(QByteArray::fromStdString(legacy)))
             << line.text.toStdString();
+    }
+}
+
+std::filesystem::path settingsStore() {
+    return std::filesystem::path(qgetenv("XDG_CONFIG_HOME").toStdString()) / "veltrano-helper" /
+           "registry.sqlite3";
+}
+
+// Far longer than anyone types, as planted or pasted by mistake.
+TEST_F(CredentialStoreTest, aTextBeyondTheRememberedSizeIsNotLoadedAndTheLogSaysSo) {
+    const QString longestName(kLongestRememberedUserName, 'n');
+    const QString longestPassword(kLongestRememberedPassword, 'p');
+    // One letter under a thousand accents: a few bytes per character.
+    const QString accentsOnOneLetter = 'a' + QString(kLongestRememberedUserName / 2, QChar(0x0301));
+    struct Case {
+        const char* what;
+        QString userName;
+        QString password;
+        RememberedCredentials loaded;
+    };
+    const Case cases[] = {
+        {"the longest user name", longestName, "pw", {longestName, "pw"}},
+        {"a user name one byte longer", longestName + 'n', "pw", {"", ""}},
+        {"accents on one letter", accentsOnOneLetter, "pw", {"", ""}},
+        {"a user name of 10 MB", QString(10 << 20, 'n'), "pw", {"", ""}},
+        {"the longest password", "alice", longestPassword, {"alice", longestPassword}},
+        {"a password one byte longer", "alice", longestPassword + 'p', {"alice", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rememberCredentials(c.userName, c.password);
+        finishCredentialJobsOrThrow();
+        CapturedLog log;
+        StoreLogCapture storeLog;
+
+        const RememberedCredentials loaded = settledRememberedCredentials();
+        EXPECT_EQ(loaded.userName, c.loaded.userName);
+        EXPECT_EQ(loaded.password, c.loaded.password);
+        const bool nameRefused = c.userName.toUtf8().size() > kLongestRememberedUserName;
+        EXPECT_EQ(std::count_if(storeLog.messages.begin(), storeLog.messages.end(),
+                                [](const std::string& message) {
+                                    return message.find("\"Login\" setting holds") !=
+                                               std::string::npos &&
+                                           message.find("it is not loaded") != std::string::npos;
+                                }),
+                  nameRefused ? 1 : 0);
+        EXPECT_EQ(warned(log.lines, "veltrano.credentials", "it is not loaded"),
+                  !nameRefused && c.password.toUtf8().size() > kLongestRememberedPassword);
+    }
+}
+
+// The store that does not keep the new user name, as another program holding it or a store made
+// read-only leave it.
+struct UnkeptName {
+    const char* what;
+    std::function<void()> keep;
+    std::function<void()> letGo;
+};
+
+TEST_F(CredentialStoreTest, aPasswordIsStoredOnlyWithTheUserNameItBelongsTo) {
+    std::unique_ptr<StoreHolder> holder;
+    const UnkeptName cases[] = {
+        {"held",
+         [&] {
+             holder = std::make_unique<StoreHolder>(settingsStore(), "BEGIN EXCLUSIVE");
+             ASSERT_TRUE(holder->holding());
+         },
+         [&] {
+             EXPECT_TRUE(holder->letGo());
+         }},
+        {"read-only",
+         [] {
+             std::filesystem::permissions(settingsStore(), std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::remove);
+         },
+         [] {
+             std::filesystem::permissions(settingsStore(), std::filesystem::perms::owner_write,
+                                          std::filesystem::perm_options::add);
+         }},
+    };
+    for (const UnkeptName& c : cases) {
+        SCOPED_TRACE(c.what);
+        rememberCredentials("alice", "first");
+        finishCredentialJobsOrThrow();
+
+        c.keep();
+        rememberCredentials("bob", "second");
+        finishCredentialJobsOrThrow();
+        c.letGo();
+
+        const RememberedCredentials next = settledRememberedCredentials();
+        EXPECT_EQ(next.userName, "alice");
+        EXPECT_EQ(next.password, "first") << "the old pair, in step";
+    }
+}
+
+// What the store holds of a change of the password that has not finished.
+std::string forgetMark() {
+    return GetUserSetting(kApp, kSection, "ForgetPassword");
+}
+
+// Runs the program's sign-in in a process of its own, which ends before the stopped keyring
+// answers: remembering `arguments` (user name and password), or forgetting without them.
+void signInAndEndWhileTheKeyringIsStopped(const QStringList& arguments) {
+    StoppedKeyring keyring;
+    QProcess run;
+    run.start(QStringLiteral(VELTRANO_SIGNIN_INSTANCE), arguments);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0);
+}
+
+TEST_F(CredentialStoreAnsweringLateTest, aChangeThatARunLeftUnfinishedIsFinishedAtTheNextStart) {
+    const struct {
+        const char* what;
+        QStringList signIn;
+        QString userName;
+    } cases[] = {
+        {"forget", {}, ""},
+        // The old password must not come back with the new user name.
+        {"new user name and password", {"bob", "new-Secret"}, "bob"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rememberCredentials("alice", "old-Secret");
+        finishCredentialJobsOrThrow();
+
+        signInAndEndWhileTheKeyringIsStopped(c.signIn);
+        EXPECT_EQ(passwordInCredentialStore(), "old-Secret")
+            << "the run ended before the keyring answered";
+        EXPECT_EQ(GetUserSetting(kApp, kSection, "Login"), c.userName.toStdString());
+        EXPECT_EQ(forgetMark(), "1");
+
+        const RememberedCredentials next = settledRememberedCredentials();
+        EXPECT_EQ(next.userName, c.userName);
+        EXPECT_EQ(next.password, "");
+        EXPECT_EQ(passwordInCredentialStore(), "");
+        EXPECT_EQ(forgetMark(), "");
     }
 }
 

@@ -6,7 +6,9 @@
 #include "settings/storelog.h"
 #include "settings/winreg.h"
 #include "tests/settings/rawregistry.h"
-#include "tests/settings/storeholder.h"
+#include "tests/support/plantedstore.h"
+#include "tests/support/storeholder.h"
+#include "tests/support/storelogcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -430,22 +432,49 @@ TEST_F(StoreFileTest, aWriterKilledMidWriteLeavesWholeValuesOnly) {
     EXPECT_EQ(readValue("after").data, bytesOf("still writable"));
 }
 
+// Damage done to a healthy store, by a failing disk or by someone else's program.
 struct Damage {
     const char* what;
-    size_t keptBytes; // of the healthy file
+    void (*damage)(const fs::path& store);
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) {
     *out << damage.what;
 }
 
+// Keeps the first bytes of the healthy file and overwrites the rest.
+template <size_t keptBytes> void overwriteAfter(const fs::path& store) {
+    std::string damaged = fileContents(store).substr(0, keptBytes);
+    damaged.resize(fileContents(store).size(), '\x5A');
+    replaceFile(store, damaged);
+}
+
+// SQL planted into the file: whatever is not exactly the schema this version creates.
+template <const std::string* sql> void plant(const fs::path& store) {
+    plantInStore(store, *sql);
+}
+
+const std::string kOtherTable = "CREATE TABLE notes (text TEXT)";
+const std::string kOtherIndex = "CREATE INDEX by_name ON registry_values (name)";
+const std::string kNewerVersion = "PRAGMA user_version = 2";
+// SQL far longer than ours, which SQLite would take long to parse before anything could be checked.
+const std::string kLongView = [] {
+    std::string sql = "CREATE VIEW long AS SELECT 1 WHERE 1 IN (1";
+    for (int item = 0; item < 200000; ++item)
+        sql += ",1";
+    return sql + ")";
+}();
+const std::string kValuesWithoutTheirIndex =
+    "DROP TABLE registry_values; CREATE TABLE registry_values (id INTEGER PRIMARY KEY, "
+    "key INTEGER NOT NULL REFERENCES registry_keys (id), name TEXT NOT NULL, folded TEXT NOT "
+    "NULL, type INTEGER NOT NULL, data BLOB NOT NULL)";
+
 class DamagedStoreTest : public StoreFileTest, public testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedStoreTest, isSetAsideByTheNextWriteAndAFreshStoreFollows) {
     ASSERT_EQ(writeText("old", "before the damage"), ERROR_SUCCESS);
-    std::string damaged = fileContents(store()).substr(0, GetParam().keptBytes);
-    damaged.resize(fileContents(store()).size(), '\x5A');
-    replaceFile(store(), damaged);
+    GetParam().damage(store());
+    const std::string damaged = fileContents(store());
 
     EXPECT_EQ(readValue("old").result, ERROR_FILE_NOT_FOUND) << "reads as an empty store";
     EXPECT_EQ(fileContents(store()), damaged) << "a read leaves the file alone";
@@ -461,12 +490,18 @@ TEST_P(DamagedStoreTest, isSetAsideByTheNextWriteAndAFreshStoreFollows) {
     EXPECT_EQ(setAside(), aside) << "the damaged file is kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, DamagedStoreTest,
-                         testing::Values(Damage{"NotADatabase", 0},
-                                         Damage{"PagesAfterTheHeader", 100}),
-                         [](const testing::TestParamInfo<Damage>& info) {
-                             return info.param.what;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedStoreTest,
+    testing::Values(Damage{"NotADatabase", overwriteAfter<0>},
+                    Damage{"PagesAfterTheHeader", overwriteAfter<100>},
+                    Damage{"KeysAViewOverAnEndlessQuery", plant<&kEndlessKeysView>},
+                    Damage{"TriggersRunningAnEndlessQuery", plant<&kEndlessWriteTriggers>},
+                    Damage{"ATableOfSomeoneElse", plant<&kOtherTable>},
+                    Damage{"AnIndexOfSomeoneElse", plant<&kOtherIndex>},
+                    Damage{"ValuesWithoutTheirUniqueIndex", plant<&kValuesWithoutTheirIndex>},
+                    Damage{"ANewerSchemaVersion", plant<&kNewerVersion>},
+                    Damage{"AViewOfSqlFarLongerThanOurs", plant<&kLongView>}),
+    [](const testing::TestParamInfo<Damage>& info) { return info.param.what; });
 
 // The fresh store that takes a damaged one's place holds other keys, even under the same names.
 TEST_F(StoreFileTest, aHandleOpenedBeforeTheStoreIsSetAsideFindsItsKeyDeleted) {
@@ -604,30 +639,47 @@ TEST_F(StoreFileTest, aCallOutsideAnyActionGivesUpOnAHeldStoreByItself) {
     EXPECT_EQ(writeText("kept", "changed"), ERROR_SUCCESS);
 }
 
-// The messages the store reports while this lives.
-class StoreLogCapture {
-public:
-    StoreLogCapture() {
-        sink = &messages;
-        setStoreLogHook([](const char* message) { sink->push_back(message); });
-    }
-    ~StoreLogCapture() {
-        setStoreLogHook(nullptr);
-        sink = nullptr;
-    }
-    StoreLogCapture(const StoreLogCapture&) = delete;
-    StoreLogCapture& operator=(const StoreLogCapture&) = delete;
-
-    std::vector<std::string> messages;
-
-private:
-    static inline std::vector<std::string>* sink = nullptr;
-};
-
 size_t countContaining(const std::vector<std::string>& messages, std::string_view part) {
     return size_t(std::count_if(messages.begin(), messages.end(), [part](const std::string& m) {
         return m.find(part) != std::string::npos;
     }));
+}
+
+// Data that someone else's program put into a value as another kind than bytes: text is measured
+// by SQLite in characters up to its first NUL, which its bytes would overrun.
+TEST_F(StoreFileTest, aValueWhoseDataIsNotBytesReadsAsDamageUntilItIsWrittenAgain) {
+    const char* planted[] = {
+        "'old' || char(0) || hex(zeroblob(5000))",
+        "'\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC'", // three characters, nine bytes
+        "12345",
+        "1.5",
+    };
+    for (const char* data : planted) {
+        SCOPED_TRACE(data);
+        ASSERT_EQ(writeText("old", "before"), ERROR_SUCCESS);
+        plantInStore(store(), std::string("UPDATE registry_values SET data = ") + data +
+                                  " WHERE name = 'old'");
+        StoreLogCapture log;
+
+        EXPECT_EQ(readValue("old").result, ERROR_FILE_NOT_FOUND);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kFileTestKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueExA(key, "old", nullptr, nullptr, nullptr, &size),
+                  ERROR_FILE_NOT_FOUND);
+        char name[8];
+        DWORD length = sizeof name;
+        BYTE small[4];
+        size = sizeof small;
+        EXPECT_EQ(RegEnumValueA(key, 0, name, &length, nullptr, nullptr, small, &size),
+                  ERROR_NO_MORE_ITEMS);
+        EXPECT_EQ(keyInfo(key).longestData, 0u) << "the key reads as empty";
+        RegCloseKey(key);
+        EXPECT_GT(countContaining(log.messages, "malformed"), 0u) << "the log tells";
+
+        EXPECT_EQ(writeText("old", "after"), ERROR_SUCCESS);
+        EXPECT_EQ(readValue("old").data, bytesOf("after"));
+    }
 }
 
 TEST_F(StoreFileTest, aLockGivenUpAndADamagedStoreSetAsideAreReported) {
@@ -721,6 +773,87 @@ TEST_F(StoreFileTest, aDamagedStoreAlreadySetAsideByAnotherProcessLeavesTheFresh
 
     EXPECT_EQ(readValue("fresh").data, bytesOf("kept"));
     EXPECT_EQ(setAside(), std::vector<fs::path>{damaged});
+}
+
+TEST_F(StoreFileTest, aStopEndsTheWaitForAHeldStoreAtOnce) {
+    ASSERT_EQ(writeText("kept", "as before"), ERROR_SUCCESS);
+    StoreHolder holder(store(), "BEGIN EXCLUSIVE");
+    ASSERT_TRUE(holder.holding());
+
+    // As Ctrl+C or SIGTERM reaches a command that waits for the store.
+    Child reader([] {
+        std::signal(SIGTERM, [](int) { SettingsAction::stopAll(); });
+        const SettingsAction patient(std::chrono::seconds(60));
+        return readValue("kept").result == ERROR_FILE_NOT_FOUND;
+    });
+    while (reader.running() && !waitsWithOpen(reader.pid(), store()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(reader.pid(), SIGTERM);
+
+    EXPECT_TRUE(reader.succeeded()) << "the read gave up and read as nothing";
+    EXPECT_TRUE(holder.letGo()) << "while the store was still held";
+}
+
+// Values added to the test key at once, as another program would.
+void addValues(const fs::path& store, int count) {
+    plantInStore(store, "WITH RECURSIVE counting(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM "
+                        "counting WHERE n < " +
+                            std::to_string(count) +
+                            ") INSERT INTO registry_values (key, name, folded, type, data) "
+                            "SELECT (SELECT id FROM registry_keys WHERE name = "
+                            "'VeltranoStoreFile'), 'v' || n, 'V' || n, 3, x'00' FROM counting");
+}
+
+DWORD valuesOfTheTestKey() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kFileTestKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return 0;
+    DWORD values = 0;
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                     nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    return values;
+}
+
+TEST_F(StoreFileTest, aStatementEndsOnceItsActionHasRunItsAllowance) {
+    ASSERT_EQ(writeText("first", "x"), ERROR_SUCCESS);
+    addValues(store(), 20000);
+    StoreLogCapture log;
+    {
+        const SettingsAction spent(std::chrono::milliseconds(0));
+        EXPECT_EQ(valuesOfTheTestKey(), 0u) << "a stopped count reads as nothing";
+    }
+    EXPECT_EQ(countContaining(log.messages, "ran longer than this action may wait"), 1u);
+    EXPECT_EQ(valuesOfTheTestKey(), 20001u);
+}
+
+// A schema too large to load within the action's time is not ours either: it is set aside, not
+// paid for again by every later action.
+TEST_F(StoreFileTest, aSchemaThatCannotBeLoadedInTheActionsTimeIsDamage) {
+    ASSERT_EQ(writeText("old", "before"), ERROR_SUCCESS);
+    std::string views;
+    for (int view = 0; view < 3000; ++view)
+        views += "CREATE VIEW v" + std::to_string(view) + " AS SELECT 1;";
+    plantInStore(store(), views);
+    {
+        const SettingsAction spent(std::chrono::milliseconds(0));
+        EXPECT_EQ(writeText("new", "after"), ERROR_BADDB);
+    }
+    EXPECT_EQ(setAside().size(), 1u);
+    EXPECT_EQ(writeText("new", "after"), ERROR_SUCCESS);
+}
+
+// One key of 70 MB beside ours: each lookup that lands next to it would compare it whole.
+TEST_F(StoreFileTest, aStoreFarLargerThanOursIsDamage) {
+    ASSERT_EQ(writeText("old", "before"), ERROR_SUCCESS);
+    plantInStore(store(), "INSERT INTO registry_values (key, name, folded, type, data) SELECT key, "
+                          "'x', 'OLC' || hex(zeroblob(35000000)), 3, x'00' FROM registry_values "
+                          "WHERE name = 'old'");
+
+    EXPECT_EQ(readValue("old").result, ERROR_FILE_NOT_FOUND) << "reads as an empty store";
+    EXPECT_EQ(writeText("new", "after"), ERROR_BADDB);
+    EXPECT_EQ(setAside().size(), 1u);
+    EXPECT_EQ(writeText("new", "after"), ERROR_SUCCESS);
 }
 
 mode_t permissionsOf(const fs::path& path) {

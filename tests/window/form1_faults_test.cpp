@@ -4,6 +4,7 @@
 #include "tests/window/form1fixture.h"
 #include "tests/client/testfiles.h"
 #include "tests/support/faultservers.h"
+#include "tests/support/plantedstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -358,24 +359,42 @@ TEST_F(Form1FaultTest, twoInstancesRememberingAtOnceLeaveOneWholeUserNameAndPass
 }
 
 TEST_F(Form1FaultTest, aDamagedStoreStartsEmptyAndTheNextSignInIsRememberedWhole) {
-    rememberCredentials("before", "before-Secret");
     const QString store =
         qEnvironmentVariable("XDG_CONFIG_HOME") + "/veltrano-helper/registry.sqlite3";
-    ASSERT_TRUE(writeFile(store, QByteArray(8192, 'Z')));
+    const std::pair<const char*, std::function<void()>> damages[] = {
+        {"not a database",
+         [&] {
+             ASSERT_TRUE(writeFile(store, QByteArray(8192, 'Z')));
+         }},
+        // Its own SQL would run with every read of the start or every save of the sign-in.
+        {"keys a view over an endless query",
+         [&] {
+             plantInStore(store.toStdString(), kEndlessKeysView);
+         }},
+        {"triggers of someone else",
+         [&] {
+             plantInStore(store.toStdString(), kEndlessWriteTriggers);
+         }},
+    };
+    for (const auto& [what, damage] : damages) {
+        SCOPED_TRACE(what);
+        rememberCredentials("before", "before-Secret");
+        damage();
 
-    restart();
-    EXPECT_EQ(txtUsername().text(), "") << "the damaged store reads as empty";
-    EXPECT_EQ(txtPassword().text(), "") << "a password counts only with its user name";
-    EXPECT_TRUE(prompts.messages().empty());
-    typeCredentials("demo", "veltrano");
-    chkSaveSettings().setChecked(true);
-    server.answer(kListMailingsPath, "00\r\n1\r\nA|First\r\n");
-    click(cmdLogin());
-    ASSERT_TRUE(showsMailingsPanel());
+        restart();
+        EXPECT_EQ(txtUsername().text(), "") << "the damaged store reads as empty";
+        EXPECT_EQ(txtPassword().text(), "") << "a password counts only with its user name";
+        EXPECT_TRUE(prompts.messages().empty());
+        typeCredentials("demo", "veltrano");
+        chkSaveSettings().setChecked(true);
+        server.answer(kListMailingsPath, "00\r\n1\r\nA|First\r\n");
+        click(cmdLogin());
+        ASSERT_TRUE(showsMailingsPanel());
 
-    restart();
-    EXPECT_EQ(txtUsername().text(), "demo");
-    EXPECT_EQ(txtPassword().text(), "veltrano");
+        restart();
+        EXPECT_EQ(txtUsername().text(), "demo");
+        EXPECT_EQ(txtPassword().text(), "veltrano");
+    }
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "tests/service/mailingreplycases.h"
 #include "tests/service/mailingtableslots.h"
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 QStringList decoded(const QList<QByteArray>& names) {
@@ -55,6 +58,38 @@ TEST_F(Form1MailingSearchTest, typingJumpsToTheNextNameThatStartsWithIt) {
     // What typing "ét" does; the test keyboard knows ASCII only.
     list.keyboardSearch(QString::fromUtf8("\xC3\xA9t"));
     EXPECT_EQ(list.currentIndex().row(), 3) << "a name in UTF-8, found without regard to case";
+}
+
+using Form1MailingSelectionTest = Form1Fixture;
+
+// As in the old list, a chosen mailing stays chosen until another row is.
+TEST_F(Form1MailingSelectionTest, aClickBesideTheRowsKeepsTheChosenMailing) {
+    signIn("00\r\n2\r\nA1|First\r\nB2|Second\r\n");
+    QListView& list = lstMailingCodes();
+    const std::pair<const char*, std::function<void()>> gestures[] = {
+        {"a click into the blank space below the rows",
+         [&] {
+             QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                               QPoint(5, list.viewport()->height() - 3));
+         }},
+        {"a Ctrl+click on the chosen row",
+         [&] {
+             QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               list.visualRect(rowIndex(1)).center());
+         }},
+        {"Ctrl+Space",
+         [&] {
+             list.setFocus();
+             QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
+         }},
+    };
+    for (const auto& [what, gesture] : gestures) {
+        SCOPED_TRACE(what);
+        clickRow(1);
+        gesture();
+        EXPECT_EQ(list.selectionModel()->selectedRows(), QModelIndexList{rowIndex(1)});
+        EXPECT_EQ(cmdDownload().tag(), "ON");
+    }
 }
 
 using Form1LargeMailingListTest = Form1Fixture;
