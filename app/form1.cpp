@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -299,7 +301,10 @@ void Form1::saveRecipients(const QByteArray& exportText) {
     const std::optional<QString> path = m_prompts.askSaveFileName();
     if (!path)
         return;
-    const QString failure = saveExportFile(*path, exportFileBody(exportText));
+    // The dialog asked before replacing what stood there; a file that appears later is kept.
+    const QString failure =
+        saveExportFile(QFile::encodeName(*path), exportFileBody(exportText),
+                       QFileInfo::exists(*path) ? ExistingFile::Replace : ExistingFile::Keep);
     if (!failure.isEmpty()) {
         qCWarning(lcExport).noquote()
             << "Could not save the recipients to" << *path << "-" << failure;

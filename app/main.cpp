@@ -6,6 +6,7 @@
 #include "app/scriptedcommands.h"
 #include "app/servicebase.h"
 #include "app/settingslog.h"
+#include "app/standardstreams.h"
 
 #include <QCoreApplication>
 
@@ -29,6 +30,7 @@ int runWithoutWindow(int argc, char** argv, const CommandLine& commandLine) {
 } // namespace
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
     refuseCoreDumps();
     setApplicationIdentity();
     const CommandLine commandLine(argc, argv);

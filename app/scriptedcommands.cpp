@@ -6,14 +6,12 @@
 #include "app/exportlog.h"
 #include "app/interruption.h"
 #include "app/scriptedcredentials.h"
+#include "app/standardstreams.h"
 #include "app/terminalprogress.h"
 #include "service/mailingtable.h"
 #include "service/protocol.h"
 #include "service/recipientexport.h"
 #include "transport/postrequest.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -27,13 +25,31 @@ using namespace VeltranoService;
 
 constexpr int kFailureStatus = 1;
 
-void printLine(std::FILE* stream, const QString& text) {
-    std::fputs((text + '\n').toLocal8Bit().constData(), stream);
+int fail(const QByteArray& reason) {
+    std::fputs((reason + '\n').constData(), stderr);
+    return kFailureStatus;
 }
 
 int fail(const QString& reason) {
-    printLine(stderr, reason);
-    return kFailureStatus;
+    return fail(reason.toLocal8Bit());
+}
+
+// The file name as the user gave it, bytes that need not be UTF-8, in quotes.
+QByteArray quoted(const QByteArray& fileName) {
+    return '"' + fileName + '"';
+}
+
+int outputFailure(const char* what, int error) {
+    return fail(QStringLiteral("%1 could not be written: %2")
+                    .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// Whether two descriptors lead to the same file or pipe.
+bool sameOpenFile(int one, int other) {
+    struct stat oneStatus {};
+    struct stat otherStatus {};
+    return fstat(one, &oneStatus) == 0 && fstat(other, &otherStatus) == 0 &&
+           oneStatus.st_dev == otherStatus.st_dev && oneStatus.st_ino == otherStatus.st_ino;
 }
 
 // The message the window shows for a failed reply, its line breaks as a terminal wants them.
@@ -48,9 +64,9 @@ QByteArray oneLineField(QByteArrayView field) {
     return field.toByteArray().replace('\t', ' ').replace('\n', ' ');
 }
 
-bool somethingAt(const QString& path) {
+bool somethingAt(const QByteArray& path) {
     struct stat status {};
-    return lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return lstat(path.constData(), &status) == 0 && ownDescriptorNamed(path) < 0;
 }
 
 class Command {
@@ -80,8 +96,7 @@ std::optional<int> Command::run() {
     const bool exporting = m_commandLine.request() == CommandLine::Request::Export;
     // Checked before anything is asked of the keyring or the service.
     if (exporting && !m_command.force && somethingAt(m_command.output))
-        return fail(QStringLiteral("\"%1\" already exists; --force replaces it.")
-                        .arg(QDir::toNativeSeparators(m_command.output)));
+        return fail(quoted(m_command.output) + " already exists; --force replaces it.");
     CredentialsReader reader(m_command.user, m_command.passwordFromStandardInput);
     const std::optional<ScriptedCredentials> credentials = reader.read();
     if (interrupted())
@@ -103,11 +118,11 @@ std::optional<int> Command::list(const ScriptedCredentials& credentials) {
     for (qsizetype slot = 1; slot <= table.mailingCount(); ++slot) {
         const QByteArray line = oneLineField(table.code(slot).toByteArray().replace('\n', "")) +
                                 '\t' + oneLineField(table.name(slot)) + '\n';
-        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+        if (const int error = writeToStandardOutput(line); error != 0)
+            return outputFailure("The list", error);
     }
-    if (std::fflush(stdout) != 0)
-        return fail(QStringLiteral("The list could not be written: %1")
-                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (const int error = flushStandardOutput(); error != 0)
+        return outputFailure("The list", error);
     return 0;
 }
 
@@ -121,15 +136,26 @@ std::optional<int> Command::exportRecipients(const ScriptedCredentials& credenti
     const QByteArray exportText = recipientExportText(std::move(*reply));
     if (exportText.isEmpty())
         return serviceFailure(*reply);
-    if (const QString failure = saveExportFile(m_command.output, exportFileBody(exportText));
+    if (const QString failure =
+            saveExportFile(m_command.output, exportFileBody(exportText),
+                           m_command.force ? ExistingFile::Replace : ExistingFile::Keep);
         !failure.isEmpty()) {
-        qCWarning(lcExport).noquote()
-            << "Could not save the recipients to" << m_command.output << "-" << failure;
-        return fail(QStringLiteral("The recipients could not be saved to \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(m_command.output), failure));
+        qCWarning(lcExport).noquote() << "Could not save the recipients to"
+                                      << QString::fromLocal8Bit(m_command.output) << "-" << failure;
+        return fail("The recipients could not be saved to " + quoted(m_command.output) + ": " +
+                    failure.toLocal8Bit());
     }
-    printLine(stdout, QString::number(savedRecipientCount(exportText)) +
-                          QStringLiteral(" recipients were saved"));
+    const QByteArray saved =
+        QByteArray::number(savedRecipientCount(exportText)) + " recipients were saved\n";
+    // Not among the recipients when they went to the standard output.
+    if (sameOpenFile(STDOUT_FILENO, ownDescriptorNamed(m_command.output))) {
+        std::fputs(saved.constData(), stderr);
+        return 0;
+    }
+    if (const int error = writeToStandardOutput(saved); error != 0)
+        return outputFailure("The count of saved recipients", error);
+    if (const int error = flushStandardOutput(); error != 0)
+        return outputFailure("The count of saved recipients", error);
     return 0;
 }
 

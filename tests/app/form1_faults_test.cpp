@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <array>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -259,6 +261,32 @@ TEST_F(Form1DownloadFaultTest, anExportThatCannotBeWrittenWarnsAndKeepsTheOldFil
             << "no half-written file left behind";
     }
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("missing"))) << "no folder is made";
+}
+
+TEST_F(Form1DownloadFaultTest, aFileSizeLimitWarnsAndKeepsTheOldFileWhereverItIsWritten) {
+    const QString linked = folder.filePath("linked.txt");
+    keepAnOldExportAt(target);
+    keepAnOldExportAt(linked);
+    ASSERT_EQ(link(QFile::encodeName(linked).constData(),
+                   QFile::encodeName(folder.filePath("other-name.txt")).constData()),
+              0);
+    server.answer(kRecipientsPath, recipients + QByteArray(64 * 1024, 'r'));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit limit{4096, before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    for (const QString& path : {target, linked}) {
+        SCOPED_TRACE(path.toStdString());
+        download(path);
+        EXPECT_EQ(prompts.messages().back(), saveWarning(path, "File too large"));
+        EXPECT_EQ(contentsOf(path), oldExport);
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(QDir(folder.path())
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .filter(QRegularExpression("^\\.")),
+              QStringList())
+        << "no hidden file left";
 }
 
 // The kind of node at `path`, and its device numbers for a device; not followed if a link.

@@ -107,4 +107,24 @@ TEST_F(ListRequestTest, aServiceWhereNothingListensIsAFailure) {
     EXPECT_EQ(finished.error, printedMessage(kGenericFailure));
 }
 
+TEST_F(ListRequestTest, aReaderThatStopsEndsTheListBySigpipeWithoutAWord) {
+    QByteArray reply = "00\r\n100000\r\n";
+    for (int mailing = 0; mailing < 100000; ++mailing)
+        reply += "M" + QByteArray::number(mailing) + "|Mailing\r\n";
+    service().answer(kListMailingsPath, reply);
+    const Finished finished = runInShell(
+        R"("$command" list --user demo --password-stdin | head -1; echo "${PIPESTATUS[0]}")",
+        "veltrano\n");
+    EXPECT_EQ(finished.output, "M0\tMailing\n141\n");
+    EXPECT_EQ(finished.error, "");
+}
+
+TEST_F(ListRequestTest, aClosedStandardOutputIsAWriteError) {
+    service().answer(kListMailingsPath, "00\r\n1\r\nA1|First\r\n");
+    const Finished finished =
+        runInShell(R"(exec "$command" list --user demo --password-stdin >&-)", "veltrano\n");
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.error, "The list could not be written: Bad file descriptor\n");
+}
+
 } // namespace
