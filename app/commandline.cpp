@@ -172,7 +172,8 @@ CommandLine::Request CommandLine::readCommand(const QString& name) {
             m_error = QStringLiteral("The user name is empty.");
             return Request::Refuse;
         }
-        m_command.user = user;
+        // Bytes that are no UTF-8 read as U+FFFD, as in the window's box.
+        m_command.user = QString::fromUtf8(argumentBytes(*user));
     }
     m_command.passwordFromStandardInput = m_parser.isSet(m_passwordStdin);
     return name == QLatin1String("list") ? readList() : readExport();
@@ -200,7 +201,7 @@ CommandLine::Request CommandLine::readExport() {
                                   : QStringLiteral("The output file name is empty.");
         return Request::Refuse;
     }
-    m_command.mailingCode = code->toUtf8();
+    m_command.mailingCode = argumentBytes(*code);
     m_command.list = whoRead ? VeltranoService::RecipientList::WhoRead
                              : VeltranoService::RecipientList::WhoClicked;
     m_command.output = argumentBytes(*output);

@@ -13,8 +13,8 @@
 struct ScriptedCommand {
     std::optional<QString> user;
     bool passwordFromStandardInput = false;
-    // For export: the code as given, the list, the file (the bytes of the command line, which need
-    // not be UTF-8) and whether it may be replaced.
+    // For export: the code and the file as given (the bytes of the command line, which need not be
+    // UTF-8, as list prints a code), the list, and whether the file may be replaced.
     QByteArray mailingCode;
     VeltranoService::RecipientList list = VeltranoService::RecipientList::WhoRead;
     QByteArray output;

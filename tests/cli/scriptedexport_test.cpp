@@ -75,6 +75,17 @@ TEST_F(ExportTest, sendsTheCodeAsGivenWithoutItsLineFeedsAndTheChosenList) {
     EXPECT_TRUE(requestsTo(kListMailingsPath).isEmpty()) << "no sign-in request before it";
 }
 
+TEST_F(ExportTest, sendsACodeThatIsNotUtf8AsItsBytesAsListPrintsThem) {
+    service().answer(kRecipientsPath, "00\r\n0\r\n");
+    const Finished finished = runInShell(
+        R"sh("$command" export --who-read --user demo --password-stdin --output recipients.txt )sh"
+        R"sh(--mailing "$(printf 'A\377\351')")sh",
+        "veltrano\n");
+    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+    ASSERT_EQ(requestsTo(kRecipientsPath).size(), 1);
+    EXPECT_EQ(requestsTo(kRecipientsPath).front().body, "l=demo&p=veltrano&m=A%FF%E9&t=0");
+}
+
 TEST_F(ExportTest, anExistingFileIsKeptWithoutForceAndNothingIsAsked) {
     const QByteArray old = "old@example.com\r\n\r\n";
     ASSERT_TRUE(writeFile(target, old));
