@@ -60,6 +60,7 @@ ReplacementFile::~ReplacementFile() {
     m_removedOnSignal.reset();
 }
 
+// False when the file system has no unnamed files, so that a named one is made instead.
 bool ReplacementFile::makeUnnamed(mode_t creationMode) {
     m_file = FileDescriptor(openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode));
     if (m_file.isOpen())
