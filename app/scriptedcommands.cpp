@@ -167,6 +167,8 @@ std::optional<QByteArray> Command::post(const QByteArray& url, const QByteArray&
         [&progress](qint64 received, qint64 total) { progress.setProgress(received, total); });
     if (interrupted())
         return std::nullopt;
+    // The network is done with; what follows is output.
+    restoreBrokenPipeAction();
     return reply;
 }
 

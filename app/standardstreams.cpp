@@ -1,7 +1,5 @@
 #include "app/standardstreams.h"
 
-#include "app/interruption.h"
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,7 +8,7 @@
 
 namespace {
 
-bool brokenPipeEndsTheProcess = true;
+struct sigaction brokenPipeActionAtStart {};
 
 } // namespace
 
@@ -21,29 +19,20 @@ void holdClosedStandardDescriptors() {
         // Takes the lowest free number, which is this one: the lower ones are open by now.
         open("/dev/null", descriptor == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     }
-    struct sigaction pipeAction {};
-    brokenPipeEndsTheProcess =
-        sigaction(SIGPIPE, nullptr, &pipeAction) != 0 || pipeAction.sa_handler == SIG_DFL;
+    sigaction(SIGPIPE, nullptr, &brokenPipeActionAtStart);
 }
 
-namespace {
-
-int outputFailure() {
-    const int error = errno;
-    if (error == EPIPE && brokenPipeEndsTheProcess)
-        endBySignal(SIGPIPE);
-    return error;
+void restoreBrokenPipeAction() {
+    sigaction(SIGPIPE, &brokenPipeActionAtStart, nullptr);
 }
-
-} // namespace
 
 int writeToStandardOutput(QByteArrayView bytes) {
     if (std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stdout) !=
         std::size_t(bytes.size()))
-        return outputFailure();
+        return errno;
     return 0;
 }
 
 int flushStandardOutput() {
-    return std::fflush(stdout) == 0 ? 0 : outputFailure();
+    return std::fflush(stdout) == 0 ? 0 : errno;
 }

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 
@@ -30,8 +31,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer step;
     step.start();
-    QByteArray reply =
-        PostRequest(QString::fromUtf8(url), body, kRequestTimeoutSeconds, true);
+    QByteArray reply = PostRequest(QString::fromUtf8(url), body, kRequestTimeoutSeconds, true);
     const qint64 requestNs = step.nsecsElapsed();
     // As the Download click makes it: in the reply's buffer, which a failure leaves as it was.
     const QByteArray exportText = recipientExportText(std::move(reply));
@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 saved = savedRecipientCount(exportText);
-    const QString failure = saveExportFile(arguments[3], exportFileBody(exportText));
+    const QString failure = saveExportFile(QFile::encodeName(arguments[3]),
+                                           exportFileBody(exportText), ExistingFile::Replace);
     const qint64 fileNs = step.nsecsElapsed() - requestNs - exportTextNs;
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "bench-export: %s\n", qPrintable(failure));

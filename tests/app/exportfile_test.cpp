@@ -385,7 +385,9 @@ TEST_F(ExportFileTest, aReplacedFileKeepsItsAclAndAttributesAndOpensToNobodyNew)
     ASSERT_EQ(chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
     ASSERT_EQ(chmod(QFile::encodeName(victim).constData(), 0644), 0);
     const QByteArray acl = aclWithUser(0644, kNobody, 0);
-    ASSERT_TRUE(setAttribute(victim, "system.posix_acl_access", acl)) << std::strerror(errno);
+    if (!setAttribute(victim, "system.posix_acl_access", acl) && errno == EOPNOTSUPP)
+        GTEST_SKIP() << "the temporary folder's file system has no ACLs";
+    ASSERT_EQ(attribute(victim, "system.posix_acl_access"), acl);
     ASSERT_TRUE(setAttribute(victim, "user.origin", "the user's note"));
     ASSERT_EQ(openErrorAs(kNobody, victim), EACCES) << "the ACL keeps nobody out";
 
@@ -556,8 +558,9 @@ TEST_F(ExportFileTest, aNameForAnOpenDescriptorIsWrittenIntoItAsItIs) {
     }
     EXPECT_EQ(save("/dev/fd/" + QString::number(pipeEnds[1]), "piped", ExistingFile::Keep),
               QString());
+    EXPECT_EQ(saveExportToDescriptor(pipeEnds[1], "given"), QString()) << "as --output - will";
     close(pipeEnds[1]);
-    EXPECT_EQ(readAllOf(pipeEnds[0]), "piped\r\n");
+    EXPECT_EQ(readAllOf(pipeEnds[0]), "piped\r\ngiven\r\n");
     close(pipeEnds[0]);
     close(appended);
 

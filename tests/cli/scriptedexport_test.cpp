@@ -266,4 +266,14 @@ TEST_F(ExportTest, aClosedStandardOutputIsAWriteErrorAfterTheSave) {
     EXPECT_EQ(contentsOf(target), "r1\r\n\r\n");
 }
 
+TEST_F(ExportTest, aStandardOutputWhoseReaderStoppedEndsTheExportBySigpipeWithoutAWord) {
+    service().answer(kRecipientsPath, "00\r\n1\r\n" + QByteArray(1024 * 1024, 'r') + "\r\n");
+    const Finished finished =
+        runInShell(R"sh("$command" export --mailing A1 --who-read --user demo --password-stdin )sh"
+                   R"sh(--output /dev/stdout | head -c 1 >/dev/null; echo "${PIPESTATUS[0]}")sh",
+                   "veltrano\n");
+    EXPECT_EQ(finished.output, "141\n");
+    EXPECT_EQ(finished.error, "");
+}
+
 } // namespace
