@@ -415,7 +415,7 @@ QString replace(const Target& target, const Existing& before, QByteArrayView bod
     const Existing now = lookAt(target);
     if (!now.failure.isEmpty())
         return now.failure;
-    if (existing == ExistingFile::Replace && now.exists)
+    if (existing == ExistingFile::Replace)
         return file.placeOverExisting();
     return file.placeBesideNothing();
 }

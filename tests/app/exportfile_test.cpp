@@ -379,7 +379,7 @@ QByteArray aclWithUser(mode_t mode, uid_t user, unsigned userPermissions) {
 
 constexpr uid_t kNobody = 65534;
 
-TEST_F(ExportFileTest, aReplacedFileKeepsItsAclAndAttributesAndOpensToNobodyNew) {
+TEST_F(ExportFileTest, aReplacedFileKeepsItsAclAndAttributesAndStaysClosedToNobody) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to act as the user nobody";
     ASSERT_EQ(chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
@@ -689,8 +689,10 @@ TEST_F(ExportFileTest, whereNoNameCanBeTakenWithoutReplacingTheSaveIsRefusedUnle
               0);
     EXPECT_EQ(saveInAChildWithoutUnnamedFiles(true, [&] { return save(victim, "new"); }, {}), 0);
     EXPECT_EQ(contentsOf(victim), "new\r\n");
+    EXPECT_EQ(saveInAChildWithoutUnnamedFiles(true, [&] { return save(fresh, "forced"); }, {}), 0);
+    EXPECT_EQ(contentsOf(fresh), "forced\r\n");
     EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList("victim.txt"));
+              QStringList({"fresh.txt", "victim.txt"}));
 }
 
 } // namespace
