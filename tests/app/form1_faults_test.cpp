@@ -263,6 +263,28 @@ TEST_F(Form1DownloadFaultTest, anExportThatCannotBeWrittenWarnsAndKeepsTheOldFil
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("missing"))) << "no folder is made";
 }
 
+TEST_F(Form1DownloadFaultTest, aFullDiskLeavesAFileWrittenInPlaceAsItWas) {
+    if (const QString failure = enterPrivateMountNamespace(); !failure.isEmpty())
+        GTEST_SKIP() << "needs root with CAP_SYS_ADMIN to mount: " << failure.toStdString();
+    const QString full = folder.filePath("full");
+    ASSERT_TRUE(QDir().mkpath(full));
+    const Mount fullDisk("tmpfs", full, "tmpfs", 0, "size=16k");
+    ASSERT_TRUE(fullDisk.ok()) << "tmpfs: " << fullDisk.error().toStdString();
+    // Another name for it, so that it is written in place.
+    const QString linked = full + "/recipients.txt";
+    keepAnOldExportAt(linked);
+    ASSERT_EQ(link(QFile::encodeName(linked).constData(),
+                   QFile::encodeName(full + "/other-name.txt").constData()),
+              0);
+    server.answer(kRecipientsPath, recipients + QByteArray(64 * 1024, 'r'));
+
+    download(linked);
+    EXPECT_EQ(prompts.messages().back(), saveWarning(linked, "No space left on device"));
+    EXPECT_EQ(contentsOf(linked), oldExport) << "not cut short";
+    EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"other-name.txt", "recipients.txt"}));
+}
+
 TEST_F(Form1DownloadFaultTest, aFileSizeLimitWarnsAndKeepsTheOldFileWhereverItIsWritten) {
     const QString linked = folder.filePath("linked.txt");
     keepAnOldExportAt(target);
