@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <optional>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -125,11 +126,17 @@ bool isOwnDescriptorFolder(int folder) {
     return false;
 }
 
-// The open descriptor that `name` in the process's descriptor folder stands for.
+// The descriptor that `name` in the process's descriptor folder stands for, when the program was
+// given it: what survived exec has no close-on-exec flag, while everything the program and its
+// libraries open for themselves has it.
 Target ownDescriptor(const QByteArray& name, bool last) {
     bool isNumber = false;
     const int descriptor = name.toInt(&isNumber);
-    if (!isNumber || descriptor < 0 || fcntl(descriptor, F_GETFD) == -1)
+    // Only the names the kernel lists: no sign, spaces or leading zeros.
+    if (!isNumber || descriptor < 0 || QByteArray::number(descriptor) != name)
+        return failed(systemReason(ENOENT));
+    const int flags = fcntl(descriptor, F_GETFD);
+    if (flags == -1 || (flags & FD_CLOEXEC) != 0)
         return failed(systemReason(EBADF));
     if (!last)
         return failed(systemReason(ENOTDIR));
@@ -254,6 +261,12 @@ QString writeAll(int descriptor, QByteArrayView bytes, off_t offset = -1) {
                                            : pwrite(descriptor, next, size_t(left), offset);
         if (written < 0 && errno == EINTR)
             continue;
+        // A pipe that its owner made non-blocking: wait for room, never change its flags.
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd room{descriptor, POLLOUT, 0};
+            poll(&room, 1, -1);
+            continue;
+        }
         if (written < 0)
             return systemReason(errno);
         next += written;
@@ -349,7 +362,9 @@ bool takeOver(const Target& target, const Existing& replaced, int newFile) {
 
 // Writes into one of the program's own descriptors, as a shell redirection would: whatever it
 // leads to, from where it stands, without reopening, replacing or syncing it.
-QString writeToDescriptor(int descriptor, QByteArrayView body) {
+QString writeToDescriptor(int descriptor, QByteArrayView body, const StopRequest& stopped) {
+    if (stopped && stopped())
+        return systemReason(EINTR);
     FileDescriptor own(fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
     if (!own.isOpen())
         return systemReason(errno);
@@ -373,7 +388,8 @@ QString reserve(int file, off_t size) {
 // Writes over the checked file itself, for what a new file in its place would lose: the file's
 // other hard links, or its place in a folder the user cannot write. A failure after the room was
 // reserved (an I/O error, a crash) leaves it cut short.
-QString writeInPlace(const Target& target, const Existing& checked, QByteArrayView body) {
+QString writeInPlace(const Target& target, const Existing& checked, QByteArrayView body,
+                     const StopRequest& stopped) {
     FileDescriptor file(openat(target.folder.get(), target.name.constData(),
                                O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
@@ -384,6 +400,8 @@ QString writeInPlace(const Target& target, const Existing& checked, QByteArrayVi
     const off_t size = off_t(body.size()) + 2;
     if (QString failure = reserve(file.get(), size); !failure.isEmpty())
         return failure;
+    if (stopped && stopped())
+        return systemReason(EINTR);
     if (QString failure = writeExport(file.get(), body, 0); !failure.isEmpty())
         return failure;
     if (ftruncate(file.get(), size) != 0 || fdatasync(file.get()) != 0 || file.closeChecked() != 0)
@@ -391,57 +409,77 @@ QString writeInPlace(const Target& target, const Existing& checked, QByteArrayVi
     return {};
 }
 
-bool cannotCreateIn(int error) {
-    return error == EACCES || error == EPERM;
+// What keeps a new file from the old one's place that a plain overwrite would not meet: a folder
+// the user cannot write, a sticky folder's rule for another user's file, a file that is a mount.
+bool keepsANewFileOut(int error) {
+    return error == EACCES || error == EPERM || error == EBUSY;
+}
+
+// Whether the file there now is not the one whose group, permissions and attributes were taken.
+bool changedMeanwhile(const Existing& before, const Existing& now) {
+    return now.exists && (!before.exists || !sameFile(now.status, before.status));
 }
 
 // A new file takes the target's place once it is whole and on the disk, so a failure or a crash
 // leaves the old file or the whole new one.
 QString replace(const Target& target, const Existing& before, QByteArrayView body,
-                ExistingFile existing) {
+                ExistingFile existing, const StopRequest& stopped) {
     // Unreadable to others until it has the old file's permissions.
     ReplacementFile file(target.folder.get(), target.name, before.exists ? 0600 : 0666);
-    if (before.exists && cannotCreateIn(file.creationError()))
-        return writeInPlace(target, before, body);
+    if (before.exists && keepsANewFileOut(file.creationError()))
+        return writeInPlace(target, before, body, stopped);
     if (file.creationError() != 0)
         return systemReason(file.creationError());
     if (QString failure = writeExport(file.descriptor(), body); !failure.isEmpty())
         return failure;
     if (before.exists && !takeOver(target, before, file.descriptor()))
-        return writeInPlace(target, before, body);
+        return writeInPlace(target, before, body, stopped);
     if (fdatasync(file.descriptor()) != 0)
         return systemReason(errno);
     // Looked at again: the target may have changed while a large file was written.
     const Existing now = lookAt(target);
     if (!now.failure.isEmpty())
         return now.failure;
-    if (existing == ExistingFile::Replace)
-        return file.placeOverExisting();
-    return file.placeBesideNothing();
+    if (stopped && stopped())
+        return systemReason(EINTR);
+    if (existing == ExistingFile::Keep)
+        return file.placeBesideNothing();
+    // Its group, permissions and attributes were not taken over.
+    if (changedMeanwhile(before, now))
+        return QStringLiteral("another file took its place while saving");
+    const int error = file.placeOverExisting();
+    if (error != 0 && before.exists && keepsANewFileOut(error))
+        return writeInPlace(target, before, body, stopped);
+    return error == 0 ? QString() : systemReason(error);
 }
 
 } // namespace
 
-QString saveExportFile(const QByteArray& path, QByteArrayView body, ExistingFile existing) {
+QString saveExportFile(const QByteArray& path, QByteArrayView body, ExistingFile existing,
+                       const StopRequest& stopped) {
     const FileSizeSignalIgnored fileSizeLimitReported;
     const Target target = resolveTarget(path);
     if (!target.failure.isEmpty())
         return target.failure;
     if (target.descriptor >= 0)
-        return writeToDescriptor(target.descriptor, body);
+        return writeToDescriptor(target.descriptor, body, stopped);
+    // A link at the chosen name, even one to nothing, is something there, as before the request.
+    struct stat chosen {};
+    if (existing == ExistingFile::Keep && lstat(path.constData(), &chosen) == 0)
+        return systemReason(EEXIST);
     const Existing before = lookAt(target);
     if (!before.failure.isEmpty())
         return before.failure;
     if (before.exists && existing == ExistingFile::Keep)
         return systemReason(EEXIST);
     if (before.exists && before.status.st_nlink > 1)
-        return writeInPlace(target, before, body);
-    return replace(target, before, body, existing);
+        return writeInPlace(target, before, body, stopped);
+    return replace(target, before, body, existing, stopped);
 }
 
 QString saveExportToDescriptor(int descriptor, QByteArrayView body) {
     const FileSizeSignalIgnored fileSizeLimitReported;
-    return writeToDescriptor(descriptor, body);
+    return writeToDescriptor(descriptor, body, {});
 }
 
 int ownDescriptorNamed(const QByteArray& path) {

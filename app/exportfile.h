@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 // Whether a file found at the chosen name may be replaced: only when the user said so (--force,
 // or the save dialog's question), and never one that appeared after they were asked.
 enum class ExistingFile { Keep, Replace };
@@ -18,13 +20,18 @@ enum class ExistingFile { Keep, Replace };
 // a symbolic link that the kernel's protected-symlink rule would not follow (one placed by another
 // user in a sticky, world-writable folder such as /tmp), a file that another user placed there,
 // and a file the user may not write, whatever the kernel's rules are set to here.
-// A path that names one of the program's own open descriptors (/dev/stdout, /dev/stderr,
+// A path that names one of the descriptors the program was given (/dev/stdout, /dev/stderr,
 // /dev/fd/N, /proc/self/fd/N, or a link to one) is written into that descriptor instead, whatever
-// it leads to, as saveExportToDescriptor() does.
+// it leads to, as saveExportToDescriptor() does; one that the program opened for itself is "Bad
+// file descriptor".
 // Returns the reason when the file could not be written (the system's own wherever it gave one),
 // an empty text on success. A write beyond the file size limit is "File too large", not the end
 // of the program.
-QString saveExportFile(const QByteArray& path, QByteArrayView body, ExistingFile existing);
+// `stopped` is asked just before the file or descriptor is touched for good; when it answers
+// true, nothing is changed and the reason is "Interrupted system call".
+using StopRequest = std::function<bool()>;
+QString saveExportFile(const QByteArray& path, QByteArrayView body, ExistingFile existing,
+                       const StopRequest& stopped = {});
 
 // Writes the body and its CR LF into the program's own open descriptor, as a shell redirection
 // would: at its position, never reopened, replaced or synced.

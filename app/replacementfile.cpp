@@ -62,6 +62,11 @@ ReplacementFile::~ReplacementFile() {
 // False when the file system has no unnamed files, so that a named one is made instead.
 bool ReplacementFile::makeUnnamed(mode_t creationMode) {
     m_file = FileDescriptor(openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode));
+    // It gets its name through /proc, which a chroot or sandbox may lack.
+    if (m_file.isOpen() && access(procPathOf(m_file.get()).constData(), F_OK) != 0) {
+        m_file = FileDescriptor();
+        return false;
+    }
     if (m_file.isOpen())
         return true;
     if (lacksUnnamedFiles(errno))
@@ -116,24 +121,24 @@ QString ReplacementFile::linkNamedWithoutReplacing() {
     return kCannotPromiseNoReplace;
 }
 
-QString ReplacementFile::placeOverExisting() {
+int ReplacementFile::placeOverExisting() {
     if (m_name.isEmpty()) {
-        if (QString failure = nameTheUnnamed(); !failure.isEmpty())
-            return failure;
+        if (const int error = nameTheUnnamed(); error != 0)
+            return error;
     }
     if (renameat(m_folder, m_name.constData(), m_folder, m_target.constData()) != 0)
-        return systemReason(errno);
+        return errno;
     {
         const SignalsHeld held;
         m_name.clear();
         m_removedOnSignal.reset();
     }
     syncFolder();
-    return {};
+    return 0;
 }
 
 // A rename needs a name to move: the whole, synced file gets a hidden one just before.
-QString ReplacementFile::nameTheUnnamed() {
+int ReplacementFile::nameTheUnnamed() {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QByteArray candidate = hiddenNameFor(m_target);
         const SignalsHeld held;
@@ -141,12 +146,12 @@ QString ReplacementFile::nameTheUnnamed() {
                    AT_SYMLINK_FOLLOW) == 0) {
             m_name = candidate;
             m_removedOnSignal.emplace(m_folder, m_name);
-            return {};
+            return 0;
         }
         if (errno != EEXIST)
             break;
     }
-    return systemReason(errno);
+    return errno;
 }
 
 // The new name is on the disk once the folder is synced; the file is saved either way.

@@ -30,13 +30,13 @@ public:
     // Takes the target's name without ever replacing a file found there, and refuses where the
     // file system cannot promise that.
     QString placeBesideNothing();
-    // Takes the target's name, replacing whatever file is there.
-    QString placeOverExisting();
+    // Takes the target's name, replacing whatever file is there; 0, or the errno of the failure.
+    int placeOverExisting();
 
 private:
     bool makeUnnamed(mode_t creationMode);
     void makeNamed(mode_t creationMode);
-    QString nameTheUnnamed();
+    int nameTheUnnamed();
     QString linkNamedWithoutReplacing();
     void syncFolder() const;
 

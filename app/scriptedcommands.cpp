@@ -44,12 +44,13 @@ int outputFailure(const char* what, int error) {
                     .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(error))));
 }
 
-// Whether two descriptors lead to the same file or pipe.
-bool sameOpenFile(int one, int other) {
-    struct stat oneStatus {};
-    struct stat otherStatus {};
-    return fstat(one, &oneStatus) == 0 && fstat(other, &otherStatus) == 0 &&
-           oneStatus.st_dev == otherStatus.st_dev && oneStatus.st_ino == otherStatus.st_ino;
+// Whether the standard output leads to the file or pipe at `path`: /dev/stdout, or the very file
+// written in place.
+bool isStandardOutput(const QByteArray& path) {
+    struct stat output {};
+    struct stat file {};
+    return fstat(STDOUT_FILENO, &output) == 0 && stat(path.constData(), &file) == 0 &&
+           output.st_dev == file.st_dev && output.st_ino == file.st_ino;
 }
 
 // The message the window shows for a failed reply, its line breaks as a terminal wants them.
@@ -136,10 +137,14 @@ std::optional<int> Command::exportRecipients(const ScriptedCredentials& credenti
     const QByteArray exportText = recipientExportText(std::move(*reply));
     if (exportText.isEmpty())
         return serviceFailure(*reply);
-    if (const QString failure =
-            saveExportFile(m_command.output, exportFileBody(exportText),
-                           m_command.force ? ExistingFile::Replace : ExistingFile::Keep);
-        !failure.isEmpty()) {
+    const QString failure =
+        saveExportFile(m_command.output, exportFileBody(exportText),
+                       m_command.force ? ExistingFile::Replace : ExistingFile::Keep,
+                       [this] { return interrupted(); });
+    // Ctrl+C or SIGTERM while the text was made or written: the old file stays, the signal ends it.
+    if (interrupted())
+        return std::nullopt;
+    if (!failure.isEmpty()) {
         qCWarning(lcExport).noquote() << "Could not save the recipients to"
                                       << QString::fromLocal8Bit(m_command.output) << "-" << failure;
         return fail("The recipients could not be saved to " + quoted(m_command.output) + ": " +
@@ -148,7 +153,7 @@ std::optional<int> Command::exportRecipients(const ScriptedCredentials& credenti
     const QByteArray saved =
         QByteArray::number(savedRecipientCount(exportText)) + " recipients were saved\n";
     // Not among the recipients when they went to the standard output.
-    if (sameOpenFile(STDOUT_FILENO, ownDescriptorNamed(m_command.output))) {
+    if (isStandardOutput(m_command.output)) {
         std::fputs(saved.constData(), stderr);
         return 0;
     }

@@ -489,6 +489,12 @@ TEST_F(ExportFileTest, aFileSizeLimitIsReportedAndLeavesTheOldFileAndNoOther) {
 TEST_F(ExportFileTest, withoutReplacingAFileFoundThereIsKept) {
     EXPECT_EQ(save(victim, "new", ExistingFile::Keep), "File exists");
     EXPECT_EQ(contentsOf(victim), oldContents);
+    // A link to nothing that appeared at the name is not followed to make a file elsewhere.
+    const QString planted = home + "/planted.txt";
+    ASSERT_EQ(symlink("elsewhere.txt", QFile::encodeName(planted).constData()), 0);
+    EXPECT_EQ(save(planted, "new", ExistingFile::Keep), "File exists");
+    EXPECT_EQ(contentsOf(home + "/elsewhere.txt"), "<missing>");
+    ASSERT_EQ(unlink(QFile::encodeName(planted).constData()), 0);
     EXPECT_EQ(save(home + "/fresh.txt", "new", ExistingFile::Keep), QString());
     EXPECT_EQ(contentsOf(home + "/fresh.txt"), "new\r\n");
 }
@@ -509,21 +515,33 @@ bool newFileIsOpen(const QString& folder) {
     return false;
 }
 
-TEST_F(ExportFileTest, aFileThatAppearsWhileTheNewOneIsWrittenIsKeptWithoutReplacing) {
+TEST_F(ExportFileTest, aFileThatAppearsWhileTheNewOneIsWrittenIsKept) {
+    const struct {
+        ExistingFile existing;
+        const char* reason;
+    } cases[] = {
+        {ExistingFile::Keep, "File exists"},
+        // Leave to replace, but its permissions were never looked at.
+        {ExistingFile::Replace, "another file took its place while saving"},
+    };
     const QString appearing = home + "/appearing.txt";
-    std::atomic<bool> saving = true;
-    std::thread other([&] {
-        while (saving && !newFileIsOpen(home)) {
-        }
-        writeFile(appearing, oldContents);
-    });
-    const QString failure = save(appearing, QByteArray(64 * 1024 * 1024, 'r'), ExistingFile::Keep);
-    saving = false;
-    other.join();
-    EXPECT_EQ(failure, "File exists");
-    EXPECT_EQ(contentsOf(appearing), oldContents);
-    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({"appearing.txt", "victim.txt"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::atomic<bool> saving = true;
+        std::thread other([&] {
+            while (saving && !newFileIsOpen(home)) {
+            }
+            writeFile(appearing, oldContents);
+        });
+        const QString failure = save(appearing, QByteArray(64 * 1024 * 1024, 'r'), c.existing);
+        saving = false;
+        other.join();
+        EXPECT_EQ(failure, c.reason);
+        EXPECT_EQ(contentsOf(appearing), oldContents);
+        EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"appearing.txt", "victim.txt"}));
+        ASSERT_EQ(unlink(QFile::encodeName(appearing).constData()), 0);
+    }
 }
 
 QByteArray readAllOf(int descriptor) {
@@ -541,10 +559,13 @@ TEST_F(ExportFileTest, aNameForAnOpenDescriptorIsWrittenIntoItAsItIs) {
     ASSERT_EQ(chmod(QFile::encodeName(log).constData(), 0444), 0);
     struct stat before {};
     ASSERT_EQ(stat(QFile::encodeName(log).constData(), &before), 0);
-    const int appended = open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // Without close-on-exec, as a descriptor that the program was started with has it.
+    const int appended = open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND);
     ASSERT_GE(appended, 0);
+    // Non-blocking, as some supervisors leave it: the save waits for room.
     int pipeEnds[2];
-    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(pipeEnds, O_NONBLOCK), 0);
+    const int ownUse = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const QString linkToIt = home + "/to-the-log";
     ASSERT_EQ(symlink(QByteArray("/dev/fd/" + QByteArray::number(appended)).constData(),
                       QFile::encodeName(linkToIt).constData()),
@@ -556,11 +577,18 @@ TEST_F(ExportFileTest, aNameForAnOpenDescriptorIsWrittenIntoItAsItIs) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(save(name, "r1", ExistingFile::Keep), QString());
     }
-    EXPECT_EQ(save("/dev/fd/" + QString::number(pipeEnds[1]), "piped", ExistingFile::Keep),
+    const QByteArray large(1024 * 1024, 'r');
+    QByteArray piped;
+    std::thread reader([&] {
+        fcntl(pipeEnds[0], F_SETFL, 0);
+        piped = readAllOf(pipeEnds[0]);
+    });
+    EXPECT_EQ(save("/dev/fd/" + QString::number(pipeEnds[1]), large, ExistingFile::Keep),
               QString());
     EXPECT_EQ(saveExportToDescriptor(pipeEnds[1], "given"), QString()) << "as --output - will";
     close(pipeEnds[1]);
-    EXPECT_EQ(readAllOf(pipeEnds[0]), "piped\r\ngiven\r\n");
+    reader.join();
+    EXPECT_EQ(piped, large + "\r\ngiven\r\n");
     close(pipeEnds[0]);
     close(appended);
 
@@ -577,6 +605,9 @@ TEST_F(ExportFileTest, aNameForAnOpenDescriptorIsWrittenIntoItAsItIs) {
     };
     const Refused refused[] = {
         {"/dev/fd/" + QString::number(appended), "Bad file descriptor"}, // closed by now
+        {"/dev/fd/" + QString::number(ownUse), "Bad file descriptor"},   // not given to it
+        {"/dev/fd/01", "No such file or directory"},
+        {"/dev/fd/+1", "No such file or directory"},
         {"/proc/1/fd/0", "it is the system's link to what a process has open, not a file"},
         {"/proc/self/cwd", "it is the system's link to what a process has open, not a file"},
     };
@@ -584,6 +615,7 @@ TEST_F(ExportFileTest, aNameForAnOpenDescriptorIsWrittenIntoItAsItIs) {
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(save(c.name, "r1"), c.reason);
     }
+    close(ownUse);
 }
 
 // From here on, the kernel answers this process as a file system without unnamed files
