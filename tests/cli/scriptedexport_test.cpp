@@ -5,6 +5,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -274,6 +275,59 @@ TEST_F(ExportTest, aStandardOutputWhoseReaderStoppedEndsTheExportBySigpipeWithou
                    "veltrano\n");
     EXPECT_EQ(finished.output, "141\n");
     EXPECT_EQ(finished.error, "");
+}
+
+// Whether the process has a file open in `folder` that has no name there, or a hidden one: the new
+// export file while it is written.
+bool writesTheNewFileIn(qint64 process, const QString& folder) {
+    const QByteArray unnamed = QFile::encodeName(folder) + "/#";
+    const QByteArray hidden = QFile::encodeName(folder) + "/.";
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(process));
+    for (const QString& entry : descriptors.entryList(QDir::AllEntries | QDir::System)) {
+        char target[4096];
+        const ssize_t length = readlink(QFile::encodeName(descriptors.filePath(entry)).constData(),
+                                        target, sizeof target);
+        const QByteArrayView text(target, std::max<ssize_t>(length, 0));
+        if (text.startsWith(unnamed) || text.startsWith(hidden))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ExportTest, aSigtermWhileTheFileIsWrittenEndsTheCommandAndKeepsTheOldFile) {
+    const QByteArray old = "old@example.com\r\n";
+    ASSERT_TRUE(writeFile(target, old));
+    service().answer(kRecipientsPath, "00\r\n1\r\n" + QByteArray(128 * 1024 * 1024, 'r') + "\r\n");
+    QProcess program;
+    start(program,
+          {"export", "--mailing", "A1", "--who-read", "--output", target, "--force", "--user",
+           "demo", "--password-stdin"},
+          "veltrano\n");
+    while (program.state() == QProcess::Running &&
+           !writesTheNewFileIn(program.processId(), folder.path())) {
+    }
+    kill(pid_t(program.processId()), SIGTERM);
+    const Finished finished = finish(program);
+
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.error.toStdString();
+    EXPECT_EQ(finished.output, "");
+    EXPECT_EQ(contentsOf(target), old);
+    EXPECT_EQ(filesInFolder(), QStringList("recipients.txt"));
+}
+
+TEST_F(ExportTest, theCountGoesAsideWhenTheStandardOutputIsTheFileWrittenInPlace) {
+    service().answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
+    ASSERT_TRUE(writeFile(target, "old\n"));
+    ASSERT_EQ(link(QFile::encodeName(target).constData(),
+                   QFile::encodeName(folder.filePath("other-name.txt")).constData()),
+              0);
+    const Finished finished =
+        runInShell(R"sh("$command" export --mailing A1 --who-read --user demo --password-stdin )sh"
+                   R"sh(--output recipients.txt --force >>recipients.txt)sh",
+                   "veltrano\n");
+    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+    EXPECT_EQ(finished.error, "1 recipients were saved\n");
+    EXPECT_EQ(contentsOf(target), "r1\r\n\r\n");
 }
 
 } // namespace
