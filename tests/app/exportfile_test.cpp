@@ -426,6 +426,16 @@ TEST_F(ExportFileTest, aFileWithOtherLinksOrInAFolderTheUserCannotWriteIsWritten
     ASSERT_EQ(chown(QFile::encodeName(lockedFile).constData(), kStranger, kStranger), 0);
     ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0755), 0);
 
+    // A team's folder: the user may add files, but the sticky bit keeps others' files from being
+    // renamed over, while the file itself is open to the team.
+    const QString team = root.filePath("team");
+    const QString teamFile = team + "/shared.txt";
+    ASSERT_TRUE(QDir().mkpath(team));
+    ASSERT_TRUE(writeFile(teamFile, oldContents));
+    ASSERT_EQ(chmod(QFile::encodeName(teamFile).constData(), 0666), 0);
+    ASSERT_EQ(chown(QFile::encodeName(team).constData(), 0, kStranger), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(team).constData(), 01775), 0);
+
     struct stat before {};
     ASSERT_EQ(stat(QFile::encodeName(victim).constData(), &before), 0);
     {
@@ -433,6 +443,7 @@ TEST_F(ExportFileTest, aFileWithOtherLinksOrInAFolderTheUserCannotWriteIsWritten
         ASSERT_TRUE(user.ok());
         EXPECT_EQ(save(victim, "linked"), QString());
         EXPECT_EQ(save(lockedFile, "locked"), QString());
+        EXPECT_EQ(save(teamFile, "team"), QString());
         EXPECT_EQ(save(locked + "/new.txt", "new"), "Permission denied")
             << "a new file still needs a folder it can go in";
     }
@@ -443,6 +454,7 @@ TEST_F(ExportFileTest, aFileWithOtherLinksOrInAFolderTheUserCannotWriteIsWritten
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_nlink, 2u);
     EXPECT_EQ(contentsOf(lockedFile), "locked\r\n");
+    EXPECT_EQ(contentsOf(teamFile), "team\r\n") << "written in place";
     EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"other-name.txt", "victim.txt"}));
 }

@@ -285,6 +285,32 @@ TEST_F(Form1DownloadFaultTest, aFullDiskLeavesAFileWrittenInPlaceAsItWas) {
               QStringList({"other-name.txt", "recipients.txt"}));
 }
 
+TEST_F(Form1DownloadFaultTest, aFileThatIsAMountIsWrittenInPlace) {
+    if (const QString failure = enterPrivateMountNamespace(); !failure.isEmpty())
+        GTEST_SKIP() << "needs root with CAP_SYS_ADMIN to mount: " << failure.toStdString();
+    // As a container is handed one file of its host.
+    const QString host = folder.filePath("host.txt");
+    keepAnOldExportAt(host);
+    keepAnOldExportAt(target);
+    const Mount handed(host, target, nullptr, MS_BIND);
+    ASSERT_TRUE(handed.ok()) << handed.error().toStdString();
+    server.answer(kRecipientsPath, recipients);
+
+    download(target);
+    EXPECT_EQ(prompts.messages().back(), (Message{"2 recipients were saved", Icon::Information}));
+    EXPECT_EQ(contentsOf(host), "new@example.com\r\nother@example.com\r\n\r\n");
+}
+
+TEST_F(Form1DownloadFaultTest, aLinkToNothingChosenInTheDialogIsNotFollowed) {
+    const QString planted = folder.filePath("planted.txt");
+    ASSERT_EQ(symlink("elsewhere.txt", QFile::encodeName(planted).constData()), 0);
+    server.answer(kRecipientsPath, recipients);
+
+    download(planted);
+    EXPECT_EQ(prompts.messages().back(), saveWarning(planted, "File exists"));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("elsewhere.txt")));
+}
+
 TEST_F(Form1DownloadFaultTest, aFileSizeLimitWarnsAndKeepsTheOldFileWhereverItIsWritten) {
     const QString linked = folder.filePath("linked.txt");
     keepAnOldExportAt(target);
