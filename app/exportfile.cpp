@@ -239,6 +239,13 @@ QString whyKept(const Target& target, const struct stat& file) {
     return {};
 }
 
+// /proc and /sys show the kernel's settings and state as regular files.
+bool isSystemFile(int folder) {
+    struct statfs fileSystem {};
+    return fstatfs(folder, &fileSystem) == 0 &&
+           (fileSystem.f_type == PROC_SUPER_MAGIC || fileSystem.f_type == SYSFS_MAGIC);
+}
+
 Existing lookAt(const Target& target) {
     struct stat status {};
     if (fstatat(target.folder.get(), target.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
@@ -247,16 +254,21 @@ Existing lookAt(const Target& target) {
         return refused(QStringLiteral("it became a symbolic link while saving"));
     if (QString refusal = refusalFor(status.st_mode); !refusal.isEmpty())
         return refused(std::move(refusal));
+    if (isSystemFile(target.folder.get()))
+        return refused(QStringLiteral("it is a setting of the system, not a regular file"));
     if (QString refusal = whyKept(target, status); !refusal.isEmpty())
         return refused(std::move(refusal));
     return {true, status.st_mode & 0777, status.st_gid, {}, status};
 }
 
 // Writes all of `bytes` at `offset`, or at the descriptor's own position when it is negative.
-QString writeAll(int descriptor, QByteArrayView bytes, off_t offset = -1) {
+QString writeAll(int descriptor, QByteArrayView bytes, off_t offset, const StopRequest& stopped) {
     const char* next = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
+        // A signal cuts a blocked write short, with or without EINTR.
+        if (stopped && stopped())
+            return systemReason(EINTR);
         const ssize_t written = offset < 0 ? write(descriptor, next, size_t(left))
                                            : pwrite(descriptor, next, size_t(left), offset);
         if (written < 0 && errno == EINTR)
@@ -278,10 +290,11 @@ QString writeAll(int descriptor, QByteArrayView bytes, off_t offset = -1) {
 }
 
 // The body and the CR LF that ends its last line.
-QString writeExport(int descriptor, QByteArrayView body, off_t offset = -1) {
-    if (QString failure = writeAll(descriptor, body, offset); !failure.isEmpty())
+QString writeExport(int descriptor, QByteArrayView body, off_t offset = -1,
+                    const StopRequest& stopped = {}) {
+    if (QString failure = writeAll(descriptor, body, offset, stopped); !failure.isEmpty())
         return failure;
-    return writeAll(descriptor, "\r\n", offset < 0 ? offset : offset + off_t(body.size()));
+    return writeAll(descriptor, "\r\n", offset < 0 ? offset : offset + off_t(body.size()), stopped);
 }
 
 // A replaced file's group keeps its share only if the new file can belong to that group.
@@ -356,6 +369,10 @@ bool copyAttributes(const Target& target, const Existing& replaced, int newFile)
 // permissions last, so that an ACL's mask never opens more than the old mode did. False when it
 // cannot be made so.
 bool takeOver(const Target& target, const Existing& replaced, int newFile) {
+    // Another user's file stays theirs: root can give it to them, anyone else writes it in place.
+    if (replaced.status.st_uid != geteuid() &&
+        fchown(newFile, replaced.status.st_uid, gid_t(-1)) != 0)
+        return false;
     const mode_t permissions = permissionsFor(newFile, replaced);
     return copyAttributes(target, replaced, newFile) && fchmod(newFile, permissions) == 0;
 }
@@ -368,7 +385,7 @@ QString writeToDescriptor(int descriptor, QByteArrayView body, const StopRequest
     FileDescriptor own(fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
     if (!own.isOpen())
         return systemReason(errno);
-    if (QString failure = writeExport(own.get(), body); !failure.isEmpty())
+    if (QString failure = writeExport(own.get(), body, -1, stopped); !failure.isEmpty())
         return failure;
     return own.closeChecked() == 0 ? QString() : systemReason(errno);
 }
@@ -402,6 +419,8 @@ QString writeInPlace(const Target& target, const Existing& checked, QByteArrayVi
         return failure;
     if (stopped && stopped())
         return systemReason(EINTR);
+    // A signal now would leave the new text over the old one's tail: it waits for the end.
+    const SignalsHeld held;
     if (QString failure = writeExport(file.get(), body, 0); !failure.isEmpty())
         return failure;
     if (ftruncate(file.get(), size) != 0 || fdatasync(file.get()) != 0 || file.closeChecked() != 0)
@@ -417,7 +436,8 @@ bool keepsANewFileOut(int error) {
 
 // Whether the file there now is not the one whose group, permissions and attributes were taken.
 bool changedMeanwhile(const Existing& before, const Existing& now) {
-    return now.exists && (!before.exists || !sameFile(now.status, before.status));
+    return now.exists && (!before.exists || !sameFile(now.status, before.status) ||
+                          now.status.st_nlink != before.status.st_nlink);
 }
 
 // A new file takes the target's place once it is whole and on the disk, so a failure or a crash

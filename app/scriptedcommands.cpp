@@ -24,6 +24,8 @@ namespace {
 using namespace VeltranoService;
 
 constexpr int kFailureStatus = 1;
+// The list goes out in pieces of about this size.
+constexpr qsizetype kOutputChunk = 64 * 1024;
 
 int fail(const QByteArray& reason) {
     std::fputs((reason + '\n').constData(), stderr);
@@ -86,6 +88,9 @@ private:
     std::optional<int> exportRecipients(const ScriptedCredentials& credentials);
     std::optional<QByteArray> post(const QByteArray& url, const QByteArray& body);
     bool interrupted() const { return m_interruption.signal() != 0; }
+    int writeOut(QByteArrayView bytes) const {
+        return writeToStandardOutput(bytes, [this] { return interrupted(); });
+    }
 
     const CommandLine& m_commandLine;
     const ScriptedCommand& m_command;
@@ -116,14 +121,16 @@ std::optional<int> Command::list(const ScriptedCredentials& credentials) {
     if (!isSuccessStatus(replyStatus(*reply)))
         return serviceFailure(*reply);
     const MailingTable table = parseMailingTable(*reply);
+    QByteArray lines;
     for (qsizetype slot = 1; slot <= table.mailingCount(); ++slot) {
-        const QByteArray line = oneLineField(table.code(slot).toByteArray().replace('\n', "")) +
-                                '\t' + oneLineField(table.name(slot)) + '\n';
-        if (const int error = writeToStandardOutput(line); error != 0)
-            return outputFailure("The list", error);
+        lines += oneLineField(table.code(slot).toByteArray().replace('\n', "")) + '\t' +
+                 oneLineField(table.name(slot)) + '\n';
+        if (lines.size() < kOutputChunk && slot < table.mailingCount())
+            continue;
+        if (const int error = writeOut(lines); error != 0)
+            return interrupted() ? std::nullopt : std::optional(outputFailure("The list", error));
+        lines.clear();
     }
-    if (const int error = flushStandardOutput(); error != 0)
-        return outputFailure("The list", error);
     return 0;
 }
 
@@ -157,10 +164,9 @@ std::optional<int> Command::exportRecipients(const ScriptedCredentials& credenti
         std::fputs(saved.constData(), stderr);
         return 0;
     }
-    if (const int error = writeToStandardOutput(saved); error != 0)
-        return outputFailure("The count of saved recipients", error);
-    if (const int error = flushStandardOutput(); error != 0)
-        return outputFailure("The count of saved recipients", error);
+    if (const int error = writeOut(saved); error != 0)
+        return interrupted() ? std::nullopt
+                             : std::optional(outputFailure("The count of saved recipients", error));
     return 0;
 }
 

@@ -1,8 +1,8 @@
 #include "app/standardstreams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,13 +26,15 @@ void restoreBrokenPipeAction() {
     sigaction(SIGPIPE, &brokenPipeActionAtStart, nullptr);
 }
 
-int writeToStandardOutput(QByteArrayView bytes) {
-    if (std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stdout) !=
-        std::size_t(bytes.size()))
-        return errno;
+int writeToStandardOutput(QByteArrayView bytes, const std::function<bool()>& stopped) {
+    while (!bytes.isEmpty()) {
+        // A signal cuts a write blocked on a stalled pipe short, with or without EINTR.
+        if (stopped())
+            return EINTR;
+        const ssize_t written = write(STDOUT_FILENO, bytes.data(), std::size_t(bytes.size()));
+        if (written < 0 && errno != EINTR)
+            return errno;
+        bytes = bytes.sliced(std::max<ssize_t>(written, 0));
+    }
     return 0;
-}
-
-int flushStandardOutput() {
-    return std::fflush(stdout) == 0 ? 0 : errno;
 }

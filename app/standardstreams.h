@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <functional>
+
 // Called first thing in main(). A standard descriptor (0-2) that the program was started without
 // is held on /dev/null, opened the other way round (standard input for writing, the outputs for
 // reading), so that nothing opened later (Qt's own eventfd, say) takes its number, and reading or
@@ -13,7 +15,6 @@ void holdClosedStandardDescriptors();
 // and is a "Broken pipe" error only where the caller ignored SIGPIPE itself.
 void restoreBrokenPipeAction();
 
-// Write to the standard output, through its buffer, and flush it; each returns 0, or the errno of
-// the failure.
-int writeToStandardOutput(QByteArrayView bytes);
-int flushStandardOutput();
+// Writes all of `bytes` to the standard output, unbuffered; returns 0, or the errno of the failure
+// (EINTR once `stopped` answers true).
+int writeToStandardOutput(QByteArrayView bytes, const std::function<bool()>& stopped);

@@ -428,6 +428,11 @@ TEST_F(ExportFileTest, aFileWithOtherLinksOrInAFolderTheUserCannotWriteIsWritten
 
     // A team's folder: the user may add files, but the sticky bit keeps others' files from being
     // renamed over, while the file itself is open to the team.
+    // Another user's file that the user may write, in the user's own folder: it stays theirs.
+    const QString others = home + "/others.txt";
+    ASSERT_TRUE(writeFile(others, oldContents));
+    ASSERT_EQ(chown(QFile::encodeName(others).constData(), kFolderOwner, kFolderOwner), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(others).constData(), 0666), 0);
     const QString team = root.filePath("team");
     const QString teamFile = team + "/shared.txt";
     ASSERT_TRUE(QDir().mkpath(team));
@@ -444,6 +449,7 @@ TEST_F(ExportFileTest, aFileWithOtherLinksOrInAFolderTheUserCannotWriteIsWritten
         EXPECT_EQ(save(victim, "linked"), QString());
         EXPECT_EQ(save(lockedFile, "locked"), QString());
         EXPECT_EQ(save(teamFile, "team"), QString());
+        EXPECT_EQ(save(others, "others"), QString());
         EXPECT_EQ(save(locked + "/new.txt", "new"), "Permission denied")
             << "a new file still needs a folder it can go in";
     }
@@ -455,8 +461,12 @@ TEST_F(ExportFileTest, aFileWithOtherLinksOrInAFolderTheUserCannotWriteIsWritten
     EXPECT_EQ(after.st_nlink, 2u);
     EXPECT_EQ(contentsOf(lockedFile), "locked\r\n");
     EXPECT_EQ(contentsOf(teamFile), "team\r\n") << "written in place";
+    EXPECT_EQ(contentsOf(others), "others\r\n");
+    struct stat othersAfter {};
+    ASSERT_EQ(stat(QFile::encodeName(others).constData(), &othersAfter), 0);
+    EXPECT_EQ(othersAfter.st_uid, kFolderOwner);
     EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({"other-name.txt", "victim.txt"}));
+              QStringList({"other-name.txt", "others.txt", "victim.txt"}));
 }
 
 // A file size limit (ulimit -f) for as long as it lives.
@@ -622,6 +632,7 @@ TEST_F(ExportFileTest, aNameForAnOpenDescriptorIsWrittenIntoItAsItIs) {
         {"/dev/fd/+1", "No such file or directory"},
         {"/proc/1/fd/0", "it is the system's link to what a process has open, not a file"},
         {"/proc/self/cwd", "it is the system's link to what a process has open, not a file"},
+        {"/proc/self/comm", "it is a setting of the system, not a regular file"},
     };
     for (const Refused& c : refused) {
         SCOPED_TRACE(c.name.toStdString());
