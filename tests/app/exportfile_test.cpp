@@ -22,6 +22,8 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <ostream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -748,6 +750,28 @@ TEST_F(ExportFileTest, whereNoNameCanBeTakenWithoutReplacingTheSaveIsRefusedUnle
     EXPECT_EQ(contentsOf(fresh), "forced\r\n");
     EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"fresh.txt", "victim.txt"}));
+}
+
+// A chroot or sandbox without /proc, through which an unnamed file gets its name.
+TEST_F(ExportFileTest, withoutProcANewFileIsSavedThroughAHiddenName) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to unmount /proc in a mount namespace of its own";
+    const QString fresh = home + "/fresh.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            umount2("/proc", MNT_DETACH) != 0)
+            _exit(2);
+        _exit(save(fresh, "fresh", ExistingFile::Keep).isEmpty() ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "/proc cannot be unmounted here";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(contentsOf(fresh), "fresh\r\n");
+    EXPECT_FALSE(hasHiddenFile(home));
 }
 
 } // namespace
