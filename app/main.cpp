@@ -4,6 +4,7 @@
 // the window's libraries.
 #include "client/coredumps.h"
 #include "client/identity.h"
+#include "client/standardstreams.h"
 #include "commands/commandline.h"
 
 #include <QByteArray>
@@ -47,6 +48,7 @@ int runFace(const CommandLine& commandLine, const char* face, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
     refuseCoreDumps();
     setApplicationIdentity();
     const CommandLine commandLine(argc, argv);

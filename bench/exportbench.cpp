@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
     const QByteArray exportText = recipientExportText(std::move(reply));
     const qint64 exportTextNs = step.nsecsElapsed() - requestNs;
     const qint64 saved = savedRecipientCount(exportText);
-    const Outcome<Done> file = saveExportFile(arguments[3], exportFileBody(exportText));
+    const Outcome<Done> file = saveExportFile(QFile::encodeName(arguments[3]),
+                                              exportFileBody(exportText), ExistingFile::Replace);
     const qint64 fileNs = step.nsecsElapsed() - requestNs - exportTextNs;
     if (!file.succeeded()) {
         std::fprintf(stderr, "bench-export: %s\n", qPrintable(file.failure().cause()));

@@ -1,16 +1,23 @@
 #include "client/exportfile.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QList>
-#include <QRandomGenerator>
+#include "client/filedescriptor.h"
+#include "client/removedonsignal.h"
+#include "client/replacementfile.h"
 
-#include <algorithm>
+#include <QByteArray>
+#include <QList>
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <optional>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -21,31 +28,6 @@ namespace {
 
 // Links followed in one walk at most, as the kernel allows.
 constexpr int kLinkLimit = 40;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1)
-        : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FileDescriptor(FileDescriptor&& other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1)) {}
-    // The old descriptor goes to `other` and is closed with it.
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-    // Closes now, for the error that close() alone can report.
-    int closeChecked() { return close(std::exchange(m_fd, -1)); }
-
-private:
-    int m_fd;
-};
 
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -113,16 +95,66 @@ QByteArray linkText(const FileDescriptor& link) {
     return text;
 }
 
-// Where the file goes: its folder and its name there, which names no link.
+// Where the file goes: its folder and its name there, which names no link; or one of the
+// program's own open descriptors.
 struct Target {
     FileDescriptor folder;
     QByteArray name;
     QString failure;
+    int descriptor = -1;
 };
 
 Target failed(QString reason) {
     return {FileDescriptor(), {}, std::move(reason)};
 }
+
+bool sameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether `folder` lists the descriptors of this process (/proc/self/fd, which /dev/fd and
+// /dev/stdout lead to, or the thread's own /proc/thread-self/fd).
+bool isOwnDescriptorFolder(int folder) {
+    struct stat status {};
+    if (fstat(folder, &status) != 0)
+        return false;
+    for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        struct stat ownStatus {};
+        if (stat(own, &ownStatus) == 0 && sameFile(status, ownStatus))
+            return true;
+    }
+    return false;
+}
+
+// The descriptor that `name` in the process's descriptor folder stands for, when the program was
+// given it: what survived exec has no close-on-exec flag, while everything the program and its
+// libraries open for themselves has it.
+Target ownDescriptor(const QByteArray& name, bool last) {
+    bool isNumber = false;
+    const int descriptor = name.toInt(&isNumber);
+    // Only the names the kernel lists: no sign, spaces or leading zeros.
+    if (!isNumber || descriptor < 0 || QByteArray::number(descriptor) != name)
+        return failed(systemReason(ENOENT));
+    const int flags = fcntl(descriptor, F_GETFD);
+    if (flags == -1 || (flags & FD_CLOEXEC) != 0)
+        return failed(systemReason(EBADF));
+    if (!last)
+        return failed(systemReason(ENOTDIR));
+    return {FileDescriptor(), {}, {}, descriptor};
+}
+
+// The system's links below /proc/PID stand for what a process has open, and their text is no
+// path to walk; only those in /proc itself (self, thread-self, mounts) are plain links.
+bool isProcessLink(int link, int folder) {
+    struct statfs fileSystem {};
+    struct stat folderStatus {};
+    constexpr ino_t kProcRoot = 1;
+    return fstatfs(link, &fileSystem) == 0 && fileSystem.f_type == PROC_SUPER_MAGIC &&
+           fstat(folder, &folderStatus) == 0 && folderStatus.st_ino != kProcRoot;
+}
+
+const QString kProcessLink =
+    QStringLiteral("it is the system's link to what a process has open, not a file");
 
 // The names still to walk, and the folder they start from.
 struct Walk {
@@ -156,6 +188,8 @@ Target resolveTarget(const QByteArray& path) {
         return failed(systemReason(errno));
     while (!walk.names.isEmpty()) {
         QByteArray name = walk.names.takeFirst();
+        if (isOwnDescriptorFolder(walk.folder.get()))
+            return ownDescriptor(name, walk.names.isEmpty());
         FileDescriptor entry(
             openat(walk.folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat status {};
@@ -163,7 +197,9 @@ Target resolveTarget(const QByteArray& path) {
             return {std::move(walk.folder), std::move(name), {}};
         if (!entry.isOpen() || fstat(entry.get(), &status) != 0)
             return failed(systemReason(errno));
-        if (S_ISLNK(status.st_mode)) {
+        if (S_ISLNK(status.st_mode) && isProcessLink(entry.get(), walk.folder.get())) {
+            return failed(kProcessLink);
+        } else if (S_ISLNK(status.st_mode)) {
             if (QString refusal = followLink(walk, entry, status); !refusal.isEmpty())
                 return failed(std::move(refusal));
         } else if (walk.names.isEmpty()) {
@@ -184,6 +220,7 @@ struct Existing {
     mode_t permissions = 0; // without set-id bits, which were given by an owner the new file lacks
     gid_t group = 0;
     QString failure;
+    struct stat status {};
 };
 
 Existing refused(QString reason) {
@@ -202,6 +239,13 @@ QString whyKept(const Target& target, const struct stat& file) {
     return {};
 }
 
+// /proc and /sys show the kernel's settings and state as regular files.
+bool isSystemFile(int folder) {
+    struct statfs fileSystem {};
+    return fstatfs(folder, &fileSystem) == 0 &&
+           (fileSystem.f_type == PROC_SUPER_MAGIC || fileSystem.f_type == SYSFS_MAGIC);
+}
+
 Existing lookAt(const Target& target) {
     struct stat status {};
     if (fstatat(target.folder.get(), target.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
@@ -210,75 +254,47 @@ Existing lookAt(const Target& target) {
         return refused(QStringLiteral("it became a symbolic link while saving"));
     if (QString refusal = refusalFor(status.st_mode); !refusal.isEmpty())
         return refused(std::move(refusal));
+    if (isSystemFile(target.folder.get()))
+        return refused(QStringLiteral("it is a setting of the system, not a regular file"));
     if (QString refusal = whyKept(target, status); !refusal.isEmpty())
         return refused(std::move(refusal));
-    return {true, status.st_mode & 0777, status.st_gid, {}};
+    return {true, status.st_mode & 0777, status.st_gid, {}, status};
 }
 
-// Hidden, beside the target, and short enough wherever the target's own name fits: the name's
-// start, never cut inside a UTF-8 character.
-QByteArray temporaryNameFor(const QByteArray& name) {
-    qsizetype kept = std::min<qsizetype>(name.size(), 64);
-    while (kept > 0 && kept < name.size() && (name[kept] & 0xC0) == 0x80)
-        --kept;
-    return "." + name.left(kept) + "." +
-           QByteArray::number(QRandomGenerator::global()->generate(), 36);
-}
-
-// A new file beside the target, removed again unless it was renamed into place.
-class TemporaryFile {
-public:
-    TemporaryFile(const Target& target, mode_t creationMode);
-    ~TemporaryFile() {
-        if (!m_name.isEmpty() && !m_renamed)
-            unlinkat(m_folder, m_name.constData(), 0);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const QString& error() const { return m_failure; }
-    QString write(QByteArrayView bytes);
-    QString finish(const Existing& replaced);
-    QString renameTo(const Target& target);
-
-private:
-    int m_folder;
-    QByteArray m_name; // empty until created
-    FileDescriptor m_file;
-    QString m_failure;
-    bool m_renamed = false;
-};
-
-TemporaryFile::TemporaryFile(const Target& target, mode_t creationMode)
-    : m_folder(target.folder.get()) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = temporaryNameFor(target.name);
-        m_file = FileDescriptor(openat(m_folder, candidate.constData(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                       creationMode));
-        if (m_file.isOpen()) {
-            m_name = candidate;
-            return;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    m_failure = systemReason(errno);
-}
-
-QString TemporaryFile::write(QByteArrayView bytes) {
+// Writes all of `bytes` at `offset`, or at the descriptor's own position when it is negative.
+QString writeAll(int descriptor, QByteArrayView bytes, off_t offset, const StopRequest& stopped) {
     const char* next = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(m_file.get(), next, size_t(left));
+        // A signal cuts a blocked write short, with or without EINTR.
+        if (stopped && stopped())
+            return systemReason(EINTR);
+        const ssize_t written = offset < 0 ? write(descriptor, next, size_t(left))
+                                           : pwrite(descriptor, next, size_t(left), offset);
         if (written < 0 && errno == EINTR)
             continue;
+        // A pipe that its owner made non-blocking: wait for room, never change its flags.
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd room{descriptor, POLLOUT, 0};
+            poll(&room, 1, -1);
+            continue;
+        }
         if (written < 0)
             return systemReason(errno);
         next += written;
         left -= written;
+        if (offset >= 0)
+            offset += written;
     }
     return {};
+}
+
+// The body and the CR LF that ends its last line.
+QString writeExport(int descriptor, QByteArrayView body, off_t offset = -1,
+                    const StopRequest& stopped = {}) {
+    if (QString failure = writeAll(descriptor, body, offset, stopped); !failure.isEmpty())
+        return failure;
+    return writeAll(descriptor, "\r\n", offset < 0 ? offset : offset + off_t(body.size()), stopped);
 }
 
 // A replaced file's group keeps its share only if the new file can belong to that group.
@@ -288,54 +304,216 @@ mode_t permissionsFor(int file, const Existing& replaced) {
     return replaced.permissions & ~mode_t(S_IRWXG);
 }
 
-// Takes over a replaced file's permissions and puts the bytes on the disk before the file takes
-// the target's place, so a crash leaves the old file or the whole new one.
-QString TemporaryFile::finish(const Existing& replaced) {
-    if ((replaced.exists && fchmod(m_file.get(), permissionsFor(m_file.get(), replaced)) != 0) ||
-        fdatasync(m_file.get()) != 0 || m_file.closeChecked() != 0)
+// The names of a file's extended attributes (its ACL among them), from `list` as listxattr()
+// gives them.
+template <typename List> std::optional<QList<QByteArray>> attributeNames(List list) {
+    for (;;) {
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::optional(QList<QByteArray>()) : std::nullopt;
+        QByteArray names(size, Qt::Uninitialized);
+        const ssize_t listed = list(names.data(), size_t(names.size()));
+        if (listed >= 0) {
+            QList<QByteArray> split = names.left(listed).split('\0');
+            split.removeAll(QByteArray());
+            return split;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> attributeValue(const QByteArray& file, const char* name) {
+    for (;;) {
+        const ssize_t size = getxattr(file.constData(), name, nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t read = getxattr(file.constData(), name, value.data(), size_t(value.size()));
+        if (read >= 0)
+            return value.left(read);
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+// Gives the new file every extended attribute of the old one; false when one cannot be given.
+bool copyAttributes(const Target& target, const Existing& replaced, int newFile) {
+    const FileDescriptor old(
+        openat(target.folder.get(), target.name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!old.isOpen() || fstat(old.get(), &status) != 0 || !sameFile(status, replaced.status))
+        return false;
+    const QByteArray oldFile = "/proc/self/fd/" + QByteArray::number(old.get());
+    const std::optional<QList<QByteArray>> names = attributeNames(
+        [&](char* list, size_t size) { return listxattr(oldFile.constData(), list, size); });
+    // What the new file took from its folder, a default ACL say, and the old file lacks.
+    const std::optional<QList<QByteArray>> inherited =
+        attributeNames([&](char* list, size_t size) { return flistxattr(newFile, list, size); });
+    if (!names || !inherited)
+        return false;
+    for (const QByteArray& name : *inherited) {
+        if (!names->contains(name) && fremovexattr(newFile, name.constData()) != 0)
+            return false;
+    }
+    for (const QByteArray& name : *names) {
+        const std::optional<QByteArray> value = attributeValue(oldFile, name.constData());
+        if (!value ||
+            fsetxattr(newFile, name.constData(), value->constData(), size_t(value->size()), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Makes the new file what the old one was: its group, extended attributes and permissions, the
+// permissions last, so that an ACL's mask never opens more than the old mode did. False when it
+// cannot be made so.
+bool takeOver(const Target& target, const Existing& replaced, int newFile) {
+    // Another user's file stays theirs: root can give it to them, anyone else writes it in place.
+    if (replaced.status.st_uid != geteuid() &&
+        fchown(newFile, replaced.status.st_uid, gid_t(-1)) != 0)
+        return false;
+    const mode_t permissions = permissionsFor(newFile, replaced);
+    return copyAttributes(target, replaced, newFile) && fchmod(newFile, permissions) == 0;
+}
+
+// Writes into one of the program's own descriptors, as a shell redirection would: whatever it
+// leads to, from where it stands, without reopening, replacing or syncing it.
+QString writeToDescriptor(int descriptor, QByteArrayView body, const StopRequest& stopped) {
+    if (stopped && stopped())
+        return systemReason(EINTR);
+    FileDescriptor own(fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
+    if (!own.isOpen())
+        return systemReason(errno);
+    if (QString failure = writeExport(own.get(), body, -1, stopped); !failure.isEmpty())
+        return failure;
+    return own.closeChecked() == 0 ? QString() : systemReason(errno);
+}
+
+// Room for `size` bytes, reserved before the old bytes are touched: a size limit or a full disk
+// then fails with the old file as it was.
+QString reserve(int file, off_t size) {
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        rlim_t(size) > limit.rlim_cur)
+        return systemReason(EFBIG);
+    if (fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP)
         return systemReason(errno);
     return {};
 }
 
-QString TemporaryFile::renameTo(const Target& target) {
-    if (renameat(m_folder, m_name.constData(), m_folder, target.name.constData()) != 0)
+// Writes over the checked file itself, for what a new file in its place would lose: the file's
+// other hard links, or its place in a folder the user cannot write. A failure after the room was
+// reserved (an I/O error, a crash) leaves it cut short.
+QString writeInPlace(const Target& target, const Existing& checked, QByteArrayView body,
+                     const StopRequest& stopped) {
+    FileDescriptor file(openat(target.folder.get(), target.name.constData(),
+                               O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!file.isOpen() || fstat(file.get(), &status) != 0)
         return systemReason(errno);
-    m_renamed = true;
-    // The rename itself is on the disk once the folder is synced; the file is saved either way.
-    if (const FileDescriptor synced(openat(m_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        synced.isOpen())
-        fsync(synced.get());
+    if (!sameFile(status, checked.status))
+        return QStringLiteral("it was replaced by another file while saving");
+    const off_t size = off_t(body.size()) + 2;
+    if (QString failure = reserve(file.get(), size); !failure.isEmpty())
+        return failure;
+    if (stopped && stopped())
+        return systemReason(EINTR);
+    // A signal now would leave the new text over the old one's tail: it waits for the end.
+    const SignalsHeld held;
+    if (QString failure = writeExport(file.get(), body, 0); !failure.isEmpty())
+        return failure;
+    if (ftruncate(file.get(), size) != 0 || fdatasync(file.get()) != 0 || file.closeChecked() != 0)
+        return systemReason(errno);
     return {};
+}
+
+// What keeps a new file from the old one's place that a plain overwrite would not meet: a folder
+// the user cannot write, a sticky folder's rule for another user's file, a file that is a mount.
+bool keepsANewFileOut(int error) {
+    return error == EACCES || error == EPERM || error == EBUSY;
+}
+
+// Whether the file there now is not the one whose group, permissions and attributes were taken.
+bool changedMeanwhile(const Existing& before, const Existing& now) {
+    return now.exists && (!before.exists || !sameFile(now.status, before.status) ||
+                          now.status.st_nlink != before.status.st_nlink);
+}
+
+// A new file takes the target's place once it is whole and on the disk, so a failure or a crash
+// leaves the old file or the whole new one.
+QString replace(const Target& target, const Existing& before, QByteArrayView body,
+                ExistingFile existing, const StopRequest& stopped) {
+    // Unreadable to others until it has the old file's permissions.
+    ReplacementFile file(target.folder.get(), target.name, before.exists ? 0600 : 0666);
+    if (before.exists && keepsANewFileOut(file.creationError()))
+        return writeInPlace(target, before, body, stopped);
+    if (file.creationError() != 0)
+        return systemReason(file.creationError());
+    if (QString failure = writeExport(file.descriptor(), body); !failure.isEmpty())
+        return failure;
+    if (before.exists && !takeOver(target, before, file.descriptor()))
+        return writeInPlace(target, before, body, stopped);
+    if (fdatasync(file.descriptor()) != 0)
+        return systemReason(errno);
+    // Looked at again: the target may have changed while a large file was written.
+    const Existing now = lookAt(target);
+    if (!now.failure.isEmpty())
+        return now.failure;
+    if (stopped && stopped())
+        return systemReason(EINTR);
+    if (existing == ExistingFile::Keep)
+        return file.placeBesideNothing();
+    // Its group, permissions and attributes were not taken over.
+    if (changedMeanwhile(before, now))
+        return QStringLiteral("another file took its place while saving");
+    const int error = file.placeOverExisting();
+    if (error != 0 && before.exists && keepsANewFileOut(error))
+        return writeInPlace(target, before, body, stopped);
+    return error == 0 ? QString() : systemReason(error);
 }
 
 // The reason the file could not be written; nothing to say when it was.
-QString whySaveFails(const QString& path, QByteArrayView body) {
-    const Target target = resolveTarget(QFile::encodeName(path));
+QString whySaveFails(const QByteArray& path, QByteArrayView body, ExistingFile existing,
+                     const StopRequest& stopped) {
+    const FileSizeSignalIgnored fileSizeLimitReported;
+    const Target target = resolveTarget(path);
     if (!target.failure.isEmpty())
         return target.failure;
+    if (target.descriptor >= 0)
+        return writeToDescriptor(target.descriptor, body, stopped);
+    // A link at the chosen name, even one to nothing, is something there, as before the request.
+    struct stat chosen {};
+    if (existing == ExistingFile::Keep && lstat(path.constData(), &chosen) == 0)
+        return systemReason(EEXIST);
     const Existing before = lookAt(target);
     if (!before.failure.isEmpty())
         return before.failure;
-    // Unreadable to others until it has the old file's permissions.
-    TemporaryFile file(target, before.exists ? 0600 : 0666);
-    if (!file.error().isEmpty())
-        return file.error();
-    if (QString failure = file.write(body); !failure.isEmpty())
-        return failure;
-    if (QString failure = file.write("\r\n"); !failure.isEmpty())
-        return failure;
-    if (QString failure = file.finish(before); !failure.isEmpty())
-        return failure;
-    // Looked at again: the target may have changed while a large file was written.
-    if (const Existing now = lookAt(target); !now.failure.isEmpty())
-        return now.failure;
-    return file.renameTo(target);
+    if (before.exists && existing == ExistingFile::Keep)
+        return systemReason(EEXIST);
+    if (before.exists && before.status.st_nlink > 1)
+        return writeInPlace(target, before, body, stopped);
+    return replace(target, before, body, existing, stopped);
+}
+
+Outcome<Done> outcomeOf(const QString& reason) {
+    if (!reason.isEmpty())
+        return Failure::shown(reason, reason);
+    return Done{};
 }
 
 } // namespace
 
-Outcome<Done> saveExportFile(const QString& path, QByteArrayView body) {
-    if (QString reason = whySaveFails(path, body); !reason.isEmpty())
-        return Failure::shown(reason, reason);
-    return Done{};
+Outcome<Done> saveExportFile(const QByteArray& path, QByteArrayView body, ExistingFile existing,
+                             const StopRequest& stopped) {
+    return outcomeOf(whySaveFails(path, body, existing, stopped));
+}
+
+Outcome<Done> saveExportToDescriptor(int descriptor, QByteArrayView body) {
+    const FileSizeSignalIgnored fileSizeLimitReported;
+    return outcomeOf(writeToDescriptor(descriptor, body, {}));
+}
+
+int ownDescriptorNamed(const QByteArray& path) {
+    return resolveTarget(path).descriptor;
 }

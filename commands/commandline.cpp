@@ -27,10 +27,69 @@ const QString kDescription = QStringLiteral(
     "(one line of the standard input) give them. Exit status: 0 done, 1 the service or the file\n"
     "failed (the reason is on the standard error), 2 a wrong command line.");
 
+// Bytes that are no UTF-8 stand as lone low surrogates U+DC80..U+DCFF (Python's
+// "surrogateescape"), which no valid UTF-8 gives, so a file name comes back byte for byte.
+constexpr char16_t kEscapedByte = 0xDC00;
+
+// The length of the valid UTF-8 sequence at `at`, 0 when there is none.
+qsizetype utf8SequenceAt(QByteArrayView bytes, qsizetype at) {
+    const auto byte = [&](qsizetype i) {
+        return uchar(bytes[at + i]);
+    };
+    const auto follows = [&](qsizetype i) {
+        return at + i < bytes.size() && (byte(i) & 0xC0) == 0x80;
+    };
+    if (byte(0) < 0x80)
+        return 1;
+    if (byte(0) >= 0xC2 && byte(0) <= 0xDF)
+        return follows(1) ? 2 : 0;
+    if (byte(0) >= 0xE0 && byte(0) <= 0xEF && follows(1) && follows(2)) {
+        const bool overlong = byte(0) == 0xE0 && byte(1) < 0xA0;
+        const bool surrogate = byte(0) == 0xED && byte(1) >= 0xA0;
+        return overlong || surrogate ? 0 : 3;
+    }
+    if (byte(0) >= 0xF0 && byte(0) <= 0xF4 && follows(1) && follows(2) && follows(3)) {
+        const bool overlong = byte(0) == 0xF0 && byte(1) < 0x90;
+        const bool beyond = byte(0) == 0xF4 && byte(1) >= 0x90;
+        return overlong || beyond ? 0 : 4;
+    }
+    return 0;
+}
+
+QString escapedArgument(QByteArrayView bytes) {
+    QString text;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        if (const qsizetype length = utf8SequenceAt(bytes, at); length > 0) {
+            text += QString::fromUtf8(bytes.sliced(at, length));
+            at += length;
+        } else {
+            text += QChar(char16_t(kEscapedByte + uchar(bytes[at++])));
+        }
+    }
+    return text;
+}
+
+QByteArray argumentBytes(const QString& text) {
+    QByteArray bytes;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t unit = text[at].unicode();
+        // The low half of a pair is taken with its high half below, so it never stands here.
+        if (unit >= kEscapedByte + 0x80 && unit <= kEscapedByte + 0xFF) {
+            bytes += char(unit - kEscapedByte);
+        } else {
+            const qsizetype length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+            bytes += text.sliced(at, length).toUtf8();
+            at += length - 1;
+        }
+    }
+    return bytes;
+}
+
 QStringList argumentsOf(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(escapedArgument(argv[i]));
     return arguments;
 }
 
@@ -129,7 +188,8 @@ CommandLine::Request CommandLine::readCommand(const QString& name) {
             m_error = QStringLiteral("The user name is empty.");
             return Request::Refuse;
         }
-        m_command.user = user;
+        // Bytes that are no UTF-8 read as U+FFFD, as in the window's box.
+        m_command.user = QString::fromUtf8(argumentBytes(*user));
     }
     m_command.passwordFromStandardInput = m_parser.isSet(m_passwordStdin);
     return name == QLatin1String("list") ? readList() : readExport();
@@ -159,9 +219,9 @@ CommandLine::Request CommandLine::readExport() {
                                   : QStringLiteral("The output file name is empty.");
         return Request::Refuse;
     }
-    m_command.mailingCode = code->toUtf8();
+    m_command.mailingCode = argumentBytes(*code);
     m_command.list = VeltranoService::kExportKinds.at(std::size_t(kind - m_kinds.cbegin())).list;
-    m_command.output = *output;
+    m_command.output = argumentBytes(*output);
     m_command.force = m_parser.isSet(m_force);
     return Request::Export;
 }

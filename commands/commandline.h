@@ -14,10 +14,11 @@
 struct ScriptedCommand {
     std::optional<QString> user;
     bool passwordFromStandardInput = false;
-    // For export: the code as given, the list, the file and whether it may be replaced.
+    // For export: the code and the file as given (the bytes of the command line, which need not be
+    // UTF-8, as list prints a code), the list, and whether the file may be replaced.
     QByteArray mailingCode;
     VeltranoService::RecipientList list = VeltranoService::RecipientList::WhoRead;
-    QString output;
+    QByteArray output;
     bool force = false;
 };
 

@@ -31,7 +31,8 @@ void handleSignals(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a write blocked on a stalled pipe or terminal returns, so the command ends.
+    action.sa_flags = 0;
     for (const int signal : kHandledSignals)
         sigaction(signal, &action, nullptr);
 }

@@ -4,6 +4,7 @@
 #include "client/identity.h"
 #include "client/servicebase.h"
 #include "client/settingslog.h"
+#include "client/standardstreams.h"
 #include "commands/commandline.h"
 #include "commands/interruption.h"
 #include "commands/scriptedcommands.h"
@@ -29,6 +30,7 @@ int runCommand(int argc, char** argv, const CommandLine& commandLine) {
 } // namespace
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
     refuseCoreDumps();
     setApplicationIdentity();
     const CommandLine commandLine(argc, argv);

@@ -3,33 +3,52 @@
 #include "client/recipientsfile.h"
 #include "client/requestwatch.h"
 #include "client/serviceclient.h"
+#include "client/standardstreams.h"
 #include "commands/commandline.h"
 #include "commands/interruption.h"
 #include "commands/scriptedcredentials.h"
 #include "commands/terminalprogress.h"
 #include "service/mailingtable.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace VeltranoService;
 
 constexpr int kFailureStatus = 1;
+// The list goes out in pieces of about this size.
+constexpr qsizetype kOutputChunk = 64 * 1024;
 
-void printLine(std::FILE* stream, const QString& text) {
-    std::fputs((text + '\n').toLocal8Bit().constData(), stream);
+int fail(const QByteArray& reason) {
+    std::fputs((reason + '\n').constData(), stderr);
+    return kFailureStatus;
 }
 
 int fail(const QString& reason) {
-    printLine(stderr, reason);
-    return kFailureStatus;
+    return fail(reason.toLocal8Bit());
+}
+
+// The file name as the user gave it, bytes that need not be UTF-8, in quotes.
+QByteArray quoted(const QByteArray& fileName) {
+    return '"' + fileName + '"';
+}
+
+int outputFailure(const char* what, int error) {
+    return fail(QStringLiteral("%1 could not be written: %2")
+                    .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// Whether the standard output leads to the file or pipe at `path`: /dev/stdout, or the very file
+// written in place.
+bool isStandardOutput(const QByteArray& path) {
+    struct stat output {};
+    struct stat file {};
+    return fstat(STDOUT_FILENO, &output) == 0 && stat(path.constData(), &file) == 0 &&
+           output.st_dev == file.st_dev && output.st_ino == file.st_ino;
 }
 
 // The window's message for a failure of the service, its line breaks as a terminal wants them;
@@ -47,9 +66,9 @@ QByteArray oneLineField(QByteArrayView field) {
     return field.toByteArray().replace('\t', ' ').replace('\n', ' ');
 }
 
-bool somethingAt(const QString& path) {
+bool somethingAt(const QByteArray& path) {
     struct stat status {};
-    return lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return lstat(path.constData(), &status) == 0 && ownDescriptorNamed(path) < 0;
 }
 
 class Command : private RequestWatch {
@@ -72,7 +91,14 @@ private:
     void requestProgress(qint64 received, qint64 total) override {
         m_progress->setProgress(received, total);
     }
-    void requestEnds() override { m_progress.reset(); }
+    void requestEnds() override {
+        m_progress.reset();
+        // The network is done with; what follows is output.
+        restoreBrokenPipeAction();
+    }
+    int writeOut(QByteArrayView bytes) const {
+        return writeToStandardOutput(bytes, [this] { return cancelled(); });
+    }
 
     const CommandLine& m_commandLine;
     const ScriptedCommand& m_command;
@@ -85,8 +111,7 @@ int Command::run() {
     const bool exporting = m_commandLine.request() == CommandLine::Request::Export;
     // Checked before anything is asked of the keyring or the service.
     if (exporting && !m_command.force && somethingAt(m_command.output))
-        return fail(QStringLiteral("\"%1\" already exists; --force replaces it.")
-                        .arg(QDir::toNativeSeparators(m_command.output)));
+        return fail(quoted(m_command.output) + " already exists; --force replaces it.");
     CredentialsReader reader(m_command.user, m_command.passwordFromStandardInput);
     const std::optional<ScriptedCredentials> credentials = reader.read();
     if (cancelled())
@@ -102,15 +127,17 @@ int Command::list(const SignIn& signIn) {
     const Outcome<MailingTable> table = m_client.loadMailings(signIn);
     if (!table.succeeded())
         return fail(table.failure());
-    for (qsizetype slot = 1; slot <= table.value().mailingCount(); ++slot) {
-        const QByteArray line =
-            oneLineField(table.value().code(slot).toByteArray().replace('\n', "")) + '\t' +
-            oneLineField(table.value().name(slot)) + '\n';
-        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+    const qsizetype count = table.value().mailingCount();
+    QByteArray lines;
+    for (qsizetype slot = 1; slot <= count; ++slot) {
+        lines += oneLineField(table.value().code(slot).toByteArray().replace('\n', "")) + '\t' +
+                 oneLineField(table.value().name(slot)) + '\n';
+        if (lines.size() < kOutputChunk && slot < count)
+            continue;
+        if (const int error = writeOut(lines); error != 0)
+            return cancelled() ? fail(Failure::cancelled()) : outputFailure("The list", error);
+        lines.clear();
     }
-    if (std::fflush(stdout) != 0)
-        return fail(QStringLiteral("The list could not be written: %1")
-                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
     return 0;
 }
 
@@ -119,10 +146,24 @@ int Command::exportRecipients(const SignIn& signIn) {
         m_client.fetchRecipients(signIn, m_command.mailingCode, m_command.list);
     if (!exportText.succeeded())
         return fail(exportText.failure());
-    const Outcome<qint64> saved = saveRecipients(m_command.output, exportText.value());
+    const Outcome<qint64> saved =
+        saveRecipients(m_command.output, exportText.value(),
+                       m_command.force ? ExistingFile::Replace : ExistingFile::Keep,
+                       [this] { return cancelled(); });
+    // Ctrl+C or SIGTERM while the text was made or written: the old file stays, the signal ends it.
+    if (cancelled())
+        return fail(Failure::cancelled());
     if (!saved.succeeded())
         return fail(saved.failure().userText());
-    printLine(stdout, savedRecipientsText(saved.value()));
+    const QByteArray savedLine = savedRecipientsText(saved.value()).toLocal8Bit() + '\n';
+    // Not among the recipients when they went to the standard output.
+    if (isStandardOutput(m_command.output)) {
+        std::fputs(savedLine.constData(), stderr);
+        return 0;
+    }
+    if (const int error = writeOut(savedLine); error != 0)
+        return cancelled() ? fail(Failure::cancelled())
+                           : outputFailure("The count of saved recipients", error);
     return 0;
 }
 

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -278,7 +280,10 @@ void Form1::saveRecipients(const QByteArray& exportText) {
     const std::optional<QString> path = m_prompts.askSaveFileName();
     if (!path)
         return;
-    const Outcome<qint64> saved = ::saveRecipients(*path, exportText);
+    // The dialog asked before replacing what stood there; a file that appears later is kept.
+    const Outcome<qint64> saved =
+        ::saveRecipients(QFile::encodeName(*path), exportText,
+                         QFileInfo::exists(*path) ? ExistingFile::Replace : ExistingFile::Keep);
     if (saved.succeeded())
         m_prompts.showMessage(savedRecipientsText(saved.value()), UserPrompts::Icon::Information);
     else

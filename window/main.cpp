@@ -3,9 +3,11 @@
 #include "client/coredumps.h"
 #include "client/identity.h"
 #include "client/settingslog.h"
+#include "client/standardstreams.h"
 #include "window/openwindow.h"
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
     refuseCoreDumps();
     setApplicationIdentity();
     logSettingsStore();

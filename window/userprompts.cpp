@@ -9,6 +9,23 @@
 namespace {
 
 const QString kApplicationTitle = QStringLiteral("Veltrano Helper");
+const QString kTextSuffix = QStringLiteral("txt");
+
+// Adds ".txt" to a bare name only when nothing of that name exists: a chosen /dev/null or an
+// existing file without a suffix stays the file it names.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        setDefaultSuffix({});
+        const QStringList typed = selectedFiles();
+        const bool namesSomething = typed.size() == 1 && QFileInfo(typed.constFirst()).exists();
+        setDefaultSuffix(namesSomething ? QString() : kTextSuffix);
+        QFileDialog::accept();
+    }
+};
 
 QMessageBox::Icon messageBoxIcon(UserPrompts::Icon icon) {
     switch (icon) {
@@ -29,12 +46,12 @@ void DialogPrompts::showMessage(const QString& text, Icon icon) {
 }
 
 std::optional<QString> DialogPrompts::askSaveFileName() {
-    QFileDialog dialog(m_parentWindow, QStringLiteral("Save recipients as text file"));
+    SaveDialog dialog(m_parentWindow, QStringLiteral("Save recipients as text file"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("*.txt"));
     // A name typed without an extension gets ".txt".
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setDefaultSuffix(kTextSuffix);
     dialog.setDirectory(startFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

@@ -5,6 +5,14 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 class ExportTest : public ScriptedTest {
@@ -66,6 +74,17 @@ TEST_F(ExportTest, sendsTheCodeAsGivenWithoutItsLineFeedsAndTheChosenList) {
         EXPECT_EQ(sent.front().header("Content-Type"), "application/x-www-form-urlencoded");
     }
     EXPECT_TRUE(requestsTo(kListMailingsPath).isEmpty()) << "no sign-in request before it";
+}
+
+TEST_F(ExportTest, sendsACodeThatIsNotUtf8AsItsBytesAsListPrintsThem) {
+    service().answer(kRecipientsPath, "00\r\n0\r\n");
+    const Finished finished = runInShell(
+        R"sh("$command" export --who-read --user demo --password-stdin --output recipients.txt )sh"
+        R"sh(--mailing "$(printf 'A\377\351')")sh",
+        "veltrano\n");
+    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+    ASSERT_EQ(requestsTo(kRecipientsPath).size(), 1);
+    EXPECT_EQ(requestsTo(kRecipientsPath).front().body, "l=demo&p=veltrano&m=A%FF%E9&t=0");
 }
 
 TEST_F(ExportTest, anExistingFileIsKeptWithoutForceAndNothingIsAsked) {
@@ -132,6 +151,205 @@ TEST_F(ExportTest, aFileThatCannotBeWrittenGivesTheReasonAndEndsWithOne) {
         EXPECT_EQ(finished.error, "The recipients could not be saved to \"" + c.path.toUtf8() +
                                       "\": " + c.reason + "\n");
     }
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat status {};
+    return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+TEST_F(ExportTest, aStandardStreamAsOutputIsWrittenIntoWithoutForceAndNeverReplaced) {
+    service().answer(kRecipientsPath, "00\r\n2\r\nr1\r\nr2\r\n");
+    const QString log = folder.filePath("cron.log");
+    for (const char* stream : {"/dev/stdout", "/dev/stderr"}) {
+        SCOPED_TRACE(stream);
+        const bool toOutput = QByteArray(stream) == "/dev/stdout";
+        ASSERT_TRUE(writeFile(log, "the shell's log\n"));
+        const ino_t before = inodeOf(log);
+        QProcess program;
+        if (toOutput)
+            program.setStandardOutputFile(log, QIODevice::Append);
+        else
+            program.setStandardErrorFile(log, QIODevice::Append);
+        start(program,
+              {"export", "--mailing", "A1", "--who-read", "--output", stream, "--user", "demo",
+               "--password-stdin"},
+              "veltrano\n");
+        const Finished finished = finish(program);
+
+        EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+        EXPECT_EQ(contentsOf(log), "the shell's log\nr1\r\nr2\r\n\r\n");
+        EXPECT_EQ(inodeOf(log), before);
+        // The count never among the recipients.
+        EXPECT_EQ(toOutput ? finished.error : finished.output, "2 recipients were saved\n");
+        EXPECT_EQ(filesInFolder(), QStringList("cron.log"));
+    }
+}
+
+TEST_F(ExportTest, aFileThatAppearsDuringTheRequestIsKeptWithoutForce) {
+    service().answer(kRecipientsPath, "00\r\n1\r\nnew@example.com\r\n", 200,
+                     std::chrono::milliseconds(1500));
+    QProcess program;
+    start(program,
+          {"export", "--mailing", "A1", "--who-read", "--output", target, "--user", "demo",
+           "--password-stdin"},
+          "veltrano\n");
+    while (requestsTo(kRecipientsPath).isEmpty() && program.state() == QProcess::Running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const QByteArray old = "the file that appeared\n";
+    ASSERT_TRUE(writeFile(target, old));
+    const Finished finished = finish(program);
+
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.error,
+              "The recipients could not be saved to \"" + target.toUtf8() + "\": File exists\n");
+    EXPECT_EQ(contentsOf(target), old);
+    EXPECT_EQ(filesInFolder(), QStringList("recipients.txt"));
+}
+
+TEST_F(ExportTest, aFileSizeLimitIsReportedAndLeavesNoFileBehind) {
+    service().answer(kRecipientsPath, "00\r\n1\r\n" + QByteArray(64 * 1024, 'r') + "\r\n");
+    const QByteArray old = "old@example.com\r\n";
+    const QString kept = folder.filePath("kept.txt");
+    ASSERT_TRUE(writeFile(kept, old));
+    for (const QString& path : {target, kept}) {
+        SCOPED_TRACE(path.toStdString());
+        QProcess program;
+        program.setChildProcessModifier([] {
+            const rlimit limit{4096, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+        });
+        start(program,
+              {"export", "--mailing", "A1", "--who-read", "--output", path, "--force", "--user",
+               "demo", "--password-stdin"},
+              "veltrano\n");
+        const Finished finished = finish(program);
+        EXPECT_EQ(finished.signal, 0);
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.error, "The recipients could not be saved to \"" + path.toUtf8() +
+                                      "\": File too large\n");
+    }
+    EXPECT_EQ(contentsOf(kept), old);
+    EXPECT_EQ(filesInFolder(), QStringList("kept.txt"));
+}
+
+TEST_F(ExportTest, aFileNameThatIsNotUtf8IsTheUsersBytes) {
+    service().answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
+    const QByteArray name = "r\xe9sum\xe9.txt";
+    const QString script =
+        QStringLiteral(R"("$command" export --mailing A1 --who-read --user demo --password-stdin )"
+                       R"sh(--output "$(printf 'r\351sum\351.txt')")sh");
+    const Finished saved = runInShell(script, "veltrano\n");
+    EXPECT_EQ(saved.status, 0) << saved.error.toStdString();
+    const int file = open(QByteArray(QFile::encodeName(folder.path()) + "/" + name).constData(),
+                          O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0) << "the file under the name's own bytes";
+    char contents[16] = {};
+    EXPECT_EQ(read(file, contents, sizeof contents), 6);
+    EXPECT_EQ(QByteArray(contents), "r1\r\n\r\n");
+    close(file);
+
+    const Finished kept = runInShell(script, "veltrano\n");
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.error, "\"" + name + "\" already exists; --force replaces it.\n");
+}
+
+TEST_F(ExportTest, aClosedStandardOutputIsAWriteErrorAfterTheSave) {
+    service().answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
+    const Finished finished =
+        runInShell(R"("$command" export --mailing A1 --who-read --user demo --password-stdin )"
+                   R"(--output recipients.txt >&-)",
+                   "veltrano\n");
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.error,
+              "The count of saved recipients could not be written: Bad file descriptor\n");
+    EXPECT_EQ(contentsOf(target), "r1\r\n\r\n");
+}
+
+TEST_F(ExportTest, aStandardOutputWhoseReaderStoppedEndsTheExportBySigpipeWithoutAWord) {
+    service().answer(kRecipientsPath, "00\r\n1\r\n" + QByteArray(1024 * 1024, 'r') + "\r\n");
+    const Finished finished =
+        runInShell(R"sh("$command" export --mailing A1 --who-read --user demo --password-stdin )sh"
+                   R"sh(--output /dev/stdout | head -c 1 >/dev/null; echo "${PIPESTATUS[0]}")sh",
+                   "veltrano\n");
+    EXPECT_EQ(finished.output, "141\n");
+    EXPECT_EQ(finished.error, "");
+}
+
+// Whether the process has a file open in `folder` that has no name there, or a hidden one: the new
+// export file while it is written.
+bool writesTheNewFileIn(qint64 process, const QString& folder) {
+    const QByteArray unnamed = QFile::encodeName(folder) + "/#";
+    const QByteArray hidden = QFile::encodeName(folder) + "/.";
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(process));
+    for (const QString& entry : descriptors.entryList(QDir::AllEntries | QDir::System)) {
+        char target[4096];
+        const ssize_t length = readlink(QFile::encodeName(descriptors.filePath(entry)).constData(),
+                                        target, sizeof target);
+        const QByteArrayView text(target, std::max<ssize_t>(length, 0));
+        if (text.startsWith(unnamed) || text.startsWith(hidden))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ExportTest, aSigtermWhileTheFileIsWrittenEndsTheCommandAndKeepsTheOldFile) {
+    const QByteArray old = "old@example.com\r\n";
+    ASSERT_TRUE(writeFile(target, old));
+    service().answer(kRecipientsPath, "00\r\n1\r\n" + QByteArray(128 * 1024 * 1024, 'r') + "\r\n");
+    QProcess program;
+    start(program,
+          {"export", "--mailing", "A1", "--who-read", "--output", target, "--force", "--user",
+           "demo", "--password-stdin"},
+          "veltrano\n");
+    while (program.state() == QProcess::Running &&
+           !writesTheNewFileIn(program.processId(), folder.path())) {
+    }
+    kill(pid_t(program.processId()), SIGTERM);
+    const Finished finished = finish(program);
+
+    EXPECT_EQ(finished.signal, SIGTERM) << finished.error.toStdString();
+    EXPECT_EQ(finished.output, "");
+    EXPECT_EQ(contentsOf(target), old);
+    EXPECT_EQ(filesInFolder(), QStringList("recipients.txt"));
+}
+
+TEST_F(ExportTest, theCountGoesAsideWhenTheStandardOutputIsTheFileWrittenInPlace) {
+    service().answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
+    ASSERT_TRUE(writeFile(target, "old\n"));
+    ASSERT_EQ(link(QFile::encodeName(target).constData(),
+                   QFile::encodeName(folder.filePath("other-name.txt")).constData()),
+              0);
+    const Finished finished =
+        runInShell(R"sh("$command" export --mailing A1 --who-read --user demo --password-stdin )sh"
+                   R"sh(--output recipients.txt --force >>recipients.txt)sh",
+                   "veltrano\n");
+    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+    EXPECT_EQ(finished.error, "1 recipients were saved\n");
+    EXPECT_EQ(contentsOf(target), "r1\r\n\r\n");
+}
+
+TEST_F(ExportTest, aSigtermEndsAnExportBlockedOnAStalledPipe) {
+    service().answer(kRecipientsPath, "00\r\n1\r\n" + QByteArray(1024 * 1024, 'r') + "\r\n");
+    const QString fifo = folder.filePath("stalled");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A reader that never reads.
+    const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    QProcess program;
+    program.setStandardOutputFile(fifo);
+    start(program,
+          {"export", "--mailing", "A1", "--who-read", "--output", "/dev/stdout", "--user", "demo",
+           "--password-stdin"},
+          "veltrano\n");
+    while (program.state() == QProcess::Running && requestsTo(kRecipientsPath).isEmpty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid_t(program.processId()), SIGTERM);
+    const Finished finished = finish(program);
+    close(reader);
+    EXPECT_EQ(finished.signal, SIGTERM);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -105,6 +106,22 @@ protected:
         finished.output = program.readAllStandardOutput();
         finished.error = program.readAllStandardError();
         return finished;
+    }
+
+    // Runs a bash script in which "$command" is the test copy, with SIGPIPE's default action, as a
+    // login shell has it.
+    Finished runInShell(const QString& script, const QByteArray& input = {}) {
+        QProcess shell;
+        shell.setWorkingDirectory(folder.path());
+        shell.setChildProcessModifier([] { std::signal(SIGPIPE, SIG_DFL); });
+        QProcessEnvironment withCommand = environment;
+        withCommand.insert("command", QStringLiteral(VELTRANO_TEST_COPY));
+        shell.setProcessEnvironment(withCommand);
+        shell.start("bash", {"-c", script});
+        if (!shell.waitForStarted(60000) || shell.write(input) != input.size())
+            throw std::runtime_error("bash did not start");
+        shell.closeWriteChannel();
+        return finish(shell);
     }
 
     Finished run(const QStringList& arguments, const QByteArray& input = {}) {

@@ -2,6 +2,15 @@
 // every reply the window meets at sign-in.
 #include "tests/commands/scriptedfixture.h"
 
+#include <QFile>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 // All of a string literal's bytes, NULs included.
@@ -105,6 +114,48 @@ TEST_F(ListRequestTest, aServiceWhereNothingListensIsAFailure) {
     const Finished finished = runSignedIn({"list"});
     EXPECT_EQ(finished.status, 1);
     EXPECT_EQ(finished.error, printedMessage(kGenericFailure));
+}
+
+TEST_F(ListRequestTest, aReaderThatStopsEndsTheListBySigpipeWithoutAWord) {
+    QByteArray reply = "00\r\n100000\r\n";
+    for (int mailing = 0; mailing < 100000; ++mailing)
+        reply += "M" + QByteArray::number(mailing) + "|Mailing\r\n";
+    service().answer(kListMailingsPath, reply);
+    const Finished finished = runInShell(
+        R"("$command" list --user demo --password-stdin | head -1; echo "${PIPESTATUS[0]}")",
+        "veltrano\n");
+    EXPECT_EQ(finished.output, "M0\tMailing\n141\n");
+    EXPECT_EQ(finished.error, "");
+}
+
+TEST_F(ListRequestTest, aClosedStandardOutputIsAWriteError) {
+    service().answer(kListMailingsPath, "00\r\n1\r\nA1|First\r\n");
+    const Finished finished =
+        runInShell(R"(exec "$command" list --user demo --password-stdin >&-)", "veltrano\n");
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.error, "The list could not be written: Bad file descriptor\n");
+}
+
+TEST_F(ListRequestTest, aSigtermEndsAListBlockedOnAStalledPipe) {
+    QByteArray reply = "00\r\n100000\r\n";
+    for (int mailing = 0; mailing < 100000; ++mailing)
+        reply += "M" + QByteArray::number(mailing) + "|Mailing\r\n";
+    service().answer(kListMailingsPath, reply);
+    const QString fifo = folder.filePath("stalled");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A reader that never reads.
+    const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    QProcess program;
+    program.setStandardOutputFile(fifo);
+    start(program, {"list", "--user", "demo", "--password-stdin"}, "veltrano\n");
+    while (program.state() == QProcess::Running && requestsTo(kListMailingsPath).isEmpty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid_t(program.processId()), SIGTERM);
+    const Finished finished = finish(program);
+    close(reader);
+    EXPECT_EQ(finished.signal, SIGTERM);
 }
 
 } // namespace

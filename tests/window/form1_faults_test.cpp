@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <array>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -260,6 +262,80 @@ TEST_F(Form1DownloadFaultTest, anExportThatCannotBeWrittenWarnsAndKeepsTheOldFil
             << "no half-written file left behind";
     }
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("missing"))) << "no folder is made";
+}
+
+TEST_F(Form1DownloadFaultTest, aFullDiskLeavesAFileWrittenInPlaceAsItWas) {
+    if (const QString failure = enterPrivateMountNamespace(); !failure.isEmpty())
+        GTEST_SKIP() << "needs root with CAP_SYS_ADMIN to mount: " << failure.toStdString();
+    const QString full = folder.filePath("full");
+    ASSERT_TRUE(QDir().mkpath(full));
+    const Mount fullDisk("tmpfs", full, "tmpfs", 0, "size=16k");
+    ASSERT_TRUE(fullDisk.ok()) << "tmpfs: " << fullDisk.error().toStdString();
+    // Another name for it, so that it is written in place.
+    const QString linked = full + "/recipients.txt";
+    keepAnOldExportAt(linked);
+    ASSERT_EQ(link(QFile::encodeName(linked).constData(),
+                   QFile::encodeName(full + "/other-name.txt").constData()),
+              0);
+    server.answer(kRecipientsPath, recipients + QByteArray(64 * 1024, 'r'));
+
+    download(linked);
+    EXPECT_EQ(prompts.messages().back(), saveWarning(linked, "No space left on device"));
+    EXPECT_EQ(contentsOf(linked), oldExport) << "not cut short";
+    EXPECT_EQ(QDir(full).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"other-name.txt", "recipients.txt"}));
+}
+
+TEST_F(Form1DownloadFaultTest, aFileThatIsAMountIsWrittenInPlace) {
+    if (const QString failure = enterPrivateMountNamespace(); !failure.isEmpty())
+        GTEST_SKIP() << "needs root with CAP_SYS_ADMIN to mount: " << failure.toStdString();
+    // As a container is handed one file of its host.
+    const QString host = folder.filePath("host.txt");
+    keepAnOldExportAt(host);
+    keepAnOldExportAt(target);
+    const Mount handed(host, target, nullptr, MS_BIND);
+    ASSERT_TRUE(handed.ok()) << handed.error().toStdString();
+    server.answer(kRecipientsPath, recipients);
+
+    download(target);
+    EXPECT_EQ(prompts.messages().back(), (Message{"2 recipients were saved", Icon::Information}));
+    EXPECT_EQ(contentsOf(host), "new@example.com\r\nother@example.com\r\n\r\n");
+}
+
+TEST_F(Form1DownloadFaultTest, aLinkToNothingChosenInTheDialogIsNotFollowed) {
+    const QString planted = folder.filePath("planted.txt");
+    ASSERT_EQ(symlink("elsewhere.txt", QFile::encodeName(planted).constData()), 0);
+    server.answer(kRecipientsPath, recipients);
+
+    download(planted);
+    EXPECT_EQ(prompts.messages().back(), saveWarning(planted, "File exists"));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("elsewhere.txt")));
+}
+
+TEST_F(Form1DownloadFaultTest, aFileSizeLimitWarnsAndKeepsTheOldFileWhereverItIsWritten) {
+    const QString linked = folder.filePath("linked.txt");
+    keepAnOldExportAt(target);
+    keepAnOldExportAt(linked);
+    ASSERT_EQ(link(QFile::encodeName(linked).constData(),
+                   QFile::encodeName(folder.filePath("other-name.txt")).constData()),
+              0);
+    server.answer(kRecipientsPath, recipients + QByteArray(64 * 1024, 'r'));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit limit{4096, before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    for (const QString& path : {target, linked}) {
+        SCOPED_TRACE(path.toStdString());
+        download(path);
+        EXPECT_EQ(prompts.messages().back(), saveWarning(path, "File too large"));
+        EXPECT_EQ(contentsOf(path), oldExport);
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(QDir(folder.path())
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .filter(QRegularExpression("^\\.")),
+              QStringList())
+        << "no hidden file left";
 }
 
 // The kind of node at `path`, and its device numbers for a device; not followed if a link.

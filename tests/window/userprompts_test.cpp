@@ -197,6 +197,23 @@ TEST_F(SaveDialogTest, returnsTheChosenFileWithTxtAddedToABareName) {
     }
 }
 
+TEST_F(SaveDialogTest, takesAnExistingNameWithoutASuffixAsItIs) {
+    const QString notes = inFolder("notes");
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    for (const QString& existing : {notes, QStringLiteral("/dev/null")}) {
+        whenDialogOpens<QFileDialog>([&](QFileDialog& dialog) {
+            whenDialogOpens<QMessageBox>(
+                [](QMessageBox& question) { question.button(QMessageBox::Yes)->click(); }, &dialog);
+            typeFileName(dialog, existing);
+            accept(dialog);
+        });
+        EXPECT_EQ(prompts.askSaveFileName(), existing);
+    }
+}
+
 TEST_F(SaveDialogTest, asksBeforeReplacingAnExistingFile) {
     const QString existing = inFolder("old.txt");
     QFile file(existing);
