@@ -21,7 +21,7 @@ using namespace VeltranoService;
 
 constexpr int kFailureStatus = 1;
 // The list goes out in pieces of about this size.
-constexpr qsizetype kOutputChunk = 64 * 1024;
+constexpr qsizetype kOutputChunk = qsizetype(64) * 1024;
 
 int fail(const QByteArray& reason) {
     std::fputs((reason + '\n').constData(), stderr);
