@@ -8,11 +8,11 @@
 //   long-message a failed sign-in whose message is 10 MB
 //   mailings     1,000,000 real mailings
 // The server runs in a child process, so its memory stays out of the figures.
-#include "window/form1.h"
-#include "window/userprompts.h"
 #include "bench/figures.h"
 #include "bench/privatesession.h"
 #include "tests/support/testserver.h"
+#include "window/form1.h"
+#include "window/userprompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,13 +3,13 @@
 // long the list then takes to be shown, as the figures mailings (the rows), request_s (the list
 // request alone), loadmailings_s, switched_s and shown_s. Exits with 1 when the sign-in did not
 // show the list.
-#include "window/form1.h"
 #include "bench/figures.h"
 #include "bench/firstpaint.h"
 #include "bench/privatesession.h"
 #include "service/protocol.h"
 #include "tests/support/recordinguserprompts.h"
 #include "transport/postrequest.h"
+#include "window/form1.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -125,10 +125,12 @@ inline const SignInFault kSignInFaults[] = {
          });
      },
      kGenericFailure},
-    {"untrustedCertificate", [](FaultScene& s) { return s.untrustedTlsService(); }, kGenericFailure},
+    {"untrustedCertificate", [](FaultScene& s) { return s.untrustedTlsService(); },
+     kGenericFailure},
     {"tenMegabyteSingleLine",
      [](FaultScene& s) {
-         return s.scriptedService([](TestServer& t) { t.answer(kListMailingsPath, kTenMegabytes); });
+         return s.scriptedService(
+             [](TestServer& t) { t.answer(kListMailingsPath, kTenMegabytes); });
      },
      kGenericFailure},
 };

@@ -1,8 +1,8 @@
 // The Download click: the recipients request, the save dialog, the export file and what the user
 // is told.
 #include "service/protocol.h"
-#include "tests/window/form1fixture.h"
 #include "tests/client/testfiles.h"
+#include "tests/window/form1fixture.h"
 
 #include <QFile>
 #include <QRadioButton>

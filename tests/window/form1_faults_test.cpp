@@ -1,10 +1,10 @@
 // Faults of the service, of the bytes it sends and of the disk, as the user meets them in the
 // window: one clear message, and nothing typed, remembered or saved before is lost.
 #include "service/protocol.h"
-#include "tests/window/form1fixture.h"
 #include "tests/client/testfiles.h"
 #include "tests/support/faultservers.h"
 #include "tests/support/plantedstore.h"
+#include "tests/window/form1fixture.h"
 
 #include <QDir>
 #include <QFile>

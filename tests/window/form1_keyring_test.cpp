@@ -1,8 +1,8 @@
 // The window with a keyring that answers late, as behind an unlock prompt: the daemon of the test's
 // Secret Service is stopped past the program's exit wait and then continued.
 #include "settings/usersettings.h"
-#include "tests/window/form1fixture.h"
 #include "tests/support/stoppedkeyring.h"
+#include "tests/window/form1fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The mailing list as loaded at sign-in: the mailing table and the rows of the list.
-#include "tests/window/form1fixture.h"
 #include "tests/service/mailingreplycases.h"
 #include "tests/service/mailingtableslots.h"
+#include "tests/window/form1fixture.h"
 
 #include <functional>
 #include <utility>

@@ -1,6 +1,6 @@
 // The window while a request waits long: the progress bar along its bottom edge, and Escape.
-#include "window/requestprogress.h"
 #include "tests/window/form1fixture.h"
+#include "window/requestprogress.h"
 
 #include <QFile>
 #include <QMap>

@@ -1,7 +1,7 @@
 // A remembered password is kept by the credential store alone: no file of the user's, no message
 // and no log line holds it in the clear.
-#include "tests/window/form1fixture.h"
 #include "tests/support/filesholding.h"
+#include "tests/window/form1fixture.h"
 
 #include <QFile>
 #include <QTemporaryFile>

@@ -3,13 +3,13 @@
 // The window as the program opens it, talking to a real HTTP server on 127.0.0.1, with prompts
 // that record what the user would have been shown.
 
-#include "window/form1.h"
 #include "tests/client/replycases.h"
 #include "tests/support/forgottencredentials.h"
 #include "tests/support/recordinguserprompts.h"
 #include "tests/support/settledcredentials.h"
 #include "tests/support/testserver.h"
 #include "transport/postrequest.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // Draws the window offscreen with each panel showing and saves the pictures used in the
 // documentation: <folder>/login<suffix>.png and <folder>/mailings<suffix>.png. The scale comes from
 // the environment (QT_SCALE_FACTOR).
+#include "service/mailingtable.h"
+#include "tools/demo-service/demoservice.h"
 #include "window/form1.h"
 #include "window/mailinglistmodel.h"
 #include "window/userprompts.h"
-#include "service/mailingtable.h"
-#include "tools/demo-service/demoservice.h"
 
 #include <QApplication>
 #include <QLineEdit>
