@@ -2,9 +2,7 @@
 // Qt Core alone, and otherwise runs the window's or the commands' executable from its private
 // folder in its place (the same process, signals and exit status), so that a command never loads
 // the window's libraries.
-#include "client/coredumps.h"
-#include "client/identity.h"
-#include "client/standardstreams.h"
+#include "client/processstart.h"
 #include "commands/commandline.h"
 
 #include <QByteArray>
@@ -48,9 +46,7 @@ int runFace(const CommandLine& commandLine, const char* face, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    holdClosedStandardDescriptors();
-    refuseCoreDumps();
-    setApplicationIdentity();
+    startProcess();
     const CommandLine commandLine(argc, argv);
     switch (commandLine.request()) {
     case CommandLine::Request::OpenWindow:

@@ -1,10 +1,8 @@
 // The commands' executable, which the front program veltrano-helper runs in its place for list and
 // export. It links no GUI library: no QApplication and so no display, for scripts and cron.
-#include "client/coredumps.h"
-#include "client/identity.h"
+#include "client/processstart.h"
 #include "client/servicebase.h"
 #include "client/settingslog.h"
-#include "client/standardstreams.h"
 #include "commands/commandline.h"
 #include "commands/interruption.h"
 #include "commands/scriptedcommands.h"
@@ -30,9 +28,7 @@ int runCommand(int argc, char** argv, const CommandLine& commandLine) {
 } // namespace
 
 int main(int argc, char** argv) {
-    holdClosedStandardDescriptors();
-    refuseCoreDumps();
-    setApplicationIdentity();
+    startProcess();
     const CommandLine commandLine(argc, argv);
     switch (commandLine.request()) {
     case CommandLine::Request::List:

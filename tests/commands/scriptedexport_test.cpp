@@ -332,23 +332,8 @@ TEST_F(ExportTest, theCountGoesAsideWhenTheStandardOutputIsTheFileWrittenInPlace
 
 TEST_F(ExportTest, aSigtermEndsAnExportBlockedOnAStalledPipe) {
     service().answer(kRecipientsPath, "00\r\n1\r\n" + QByteArray(1024 * 1024, 'r') + "\r\n");
-    const QString fifo = folder.filePath("stalled");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // A reader that never reads.
-    const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    QProcess program;
-    program.setStandardOutputFile(fifo);
-    start(program,
-          {"export", "--mailing", "A1", "--who-read", "--output", "/dev/stdout", "--user", "demo",
-           "--password-stdin"},
-          "veltrano\n");
-    while (program.state() == QProcess::Running && requestsTo(kRecipientsPath).isEmpty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kill(pid_t(program.processId()), SIGTERM);
-    const Finished finished = finish(program);
-    close(reader);
+    const Finished finished = terminatedWhileWritingToAStalledPipe(
+        {"export", "--mailing", "A1", "--who-read", "--output", "/dev/stdout"}, kRecipientsPath);
     EXPECT_EQ(finished.signal, SIGTERM);
 }
 

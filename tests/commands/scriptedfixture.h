@@ -9,14 +9,20 @@
 #include "tests/support/forgottencredentials.h"
 #include "tests/support/testserver.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 inline constexpr quint16 kServicePort = VELTRANO_TEST_SERVICE_PORT;
 
@@ -136,6 +142,33 @@ protected:
                              << "demo"
                              << "--password-stdin",
                    "veltrano\n");
+    }
+
+    // Runs the signed-in command with its standard output on a pipe whose reader never reads, and
+    // sends SIGTERM half a second after the request to `path` has arrived, while the command is
+    // blocked writing its output.
+    Finished terminatedWhileWritingToAStalledPipe(QStringList arguments, const QByteArray& path) {
+        const QString fifo = folder.filePath("stalled");
+        if (mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+            throw std::runtime_error("no FIFO could be made");
+        const int reader =
+            open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader < 0)
+            throw std::runtime_error("the FIFO could not be opened for reading");
+        QProcess program;
+        program.setStandardOutputFile(fifo);
+        start(program,
+              arguments << "--user"
+                        << "demo"
+                        << "--password-stdin",
+              "veltrano\n");
+        while (program.state() == QProcess::Running && requestsTo(path).isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(pid_t(program.processId()), SIGTERM);
+        const Finished finished = finish(program);
+        close(reader);
+        return finished;
     }
 
     QList<TestServer::Request> requestsTo(const QByteArray& path) {

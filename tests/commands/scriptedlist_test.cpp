@@ -141,20 +141,7 @@ TEST_F(ListRequestTest, aSigtermEndsAListBlockedOnAStalledPipe) {
     for (int mailing = 0; mailing < 100000; ++mailing)
         reply += "M" + QByteArray::number(mailing) + "|Mailing\r\n";
     service().answer(kListMailingsPath, reply);
-    const QString fifo = folder.filePath("stalled");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    // A reader that never reads.
-    const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    QProcess program;
-    program.setStandardOutputFile(fifo);
-    start(program, {"list", "--user", "demo", "--password-stdin"}, "veltrano\n");
-    while (program.state() == QProcess::Running && requestsTo(kListMailingsPath).isEmpty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kill(pid_t(program.processId()), SIGTERM);
-    const Finished finished = finish(program);
-    close(reader);
+    const Finished finished = terminatedWhileWritingToAStalledPipe({"list"}, kListMailingsPath);
     EXPECT_EQ(finished.signal, SIGTERM);
 }
 
