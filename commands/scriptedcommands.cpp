@@ -112,14 +112,14 @@ int Command::run() {
     // Checked before anything is asked of the keyring or the service.
     if (exporting && !m_command.force && somethingAt(m_command.output))
         return fail(quoted(m_command.output) + " already exists; --force replaces it.");
-    CredentialsReader reader(m_command.user, m_command.passwordFromStandardInput);
-    const std::optional<ScriptedCredentials> credentials = reader.read();
+    const CredentialsReading reading =
+        CredentialsReader(m_command.user, m_command.passwordFromStandardInput).read();
     if (cancelled())
         return fail(Failure::cancelled());
-    if (!credentials)
-        return reader.refusal().usageError ? m_commandLine.refuse(reader.refusal().reason)
-                                           : fail(reader.refusal().reason);
-    const SignIn signIn{credentials->user, credentials->password};
+    if (const auto* refusal = std::get_if<CredentialsRefusal>(&reading))
+        return refusal->usageError ? m_commandLine.refuse(refusal->reason) : fail(refusal->reason);
+    const auto& credentials = std::get<ScriptedCredentials>(reading);
+    const SignIn signIn{credentials.user, credentials.password};
     return exporting ? exportRecipients(signIn) : list(signIn);
 }
 
