@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -19,12 +20,13 @@ namespace {
 // What a shell returns for a command it cannot run.
 constexpr int kCannotRunStatus = 127;
 
-// This executable's folder, from the kernel: argv[0] is whatever the caller chose.
-QByteArray ownFolder() {
+// This executable's folder, from the kernel: argv[0] is whatever the caller chose. None when the
+// kernel does not say.
+std::optional<QByteArray> ownFolder() {
     QByteArray path(PATH_MAX, '\0');
     const ssize_t length = readlink("/proc/self/exe", path.data(), std::size_t(path.size()));
     if (length <= 0 || length >= path.size())
-        return {};
+        return std::nullopt;
     path.truncate(length);
     return path.left(path.lastIndexOf('/') + 1);
 }
@@ -32,9 +34,9 @@ QByteArray ownFolder() {
 // Replaces this process with the face, found relative to this executable, as installed and in
 // the build tree alike; returns only when it cannot.
 int runFace(const CommandLine& commandLine, const char* face, char** argv) {
-    const QByteArray folder = ownFolder();
-    const QByteArray path = folder + VELTRANO_FACES_FROM_FRONT "/" + face;
-    if (!folder.isEmpty())
+    const std::optional<QByteArray> folder = ownFolder();
+    const QByteArray path = folder.value_or(QByteArray()) + VELTRANO_FACES_FROM_FRONT "/" + face;
+    if (folder)
         execv(path.constData(), argv);
     const QByteArray reason = std::strerror(errno);
     std::fprintf(stderr, "%s: %s could not be run: %s\n",

@@ -1,7 +1,8 @@
-// bench-server MAILINGS: a Veltrano service on a free port of 127.0.0.1 with generated data, for
-// bench/run.sh. The mailing list holds MAILINGS mailings; a recipients request gets as many
-// recipients as its mailing code says, so one server serves every size. Once it answers, it prints
-// "listening BASE" with the service base address; it runs until SIGINT or SIGTERM.
+// bench-server MAILINGS PORT: a Veltrano service on PORT of 127.0.0.1 with generated data, for
+// bench/run.sh; the program that the bench builds talks to that port. The mailing list holds
+// MAILINGS mailings; a recipients request gets as many recipients as its mailing code says, so one
+// server serves every size. Once it answers, it prints "listening BASE" with the service base
+// address; it runs until SIGINT or SIGTERM.
 #include "tools/demo-service/demoservice.h"
 
 #include <httplib.h>
@@ -90,9 +91,10 @@ long parseCount(const std::string& text) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const long mailings = argc == 2 ? parseCount(argv[1]) : -1;
-    if (mailings < 0) {
-        std::fprintf(stderr, "Usage: bench-server MAILINGS\n");
+    const long mailings = argc == 3 ? parseCount(argv[1]) : -1;
+    const long port = argc == 3 ? parseCount(argv[2]) : -1;
+    if (mailings < 0 || port <= 0 || port > 65535) {
+        std::fprintf(stderr, "Usage: bench-server MAILINGS PORT\n");
         return 2;
     }
     // Blocked before any thread starts, so that only the main thread takes them.
@@ -113,13 +115,12 @@ int main(int argc, char* argv[]) {
                     }
                     send(response, recipients.forCount(count));
                 });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    if (port <= 0) {
-        std::fprintf(stderr, "bench-server: cannot listen on 127.0.0.1\n");
+    if (!server.bind_to_port("127.0.0.1", int(port))) {
+        std::fprintf(stderr, "bench-server: cannot listen on 127.0.0.1:%ld\n", port);
         return 1;
     }
-    const DemoService::ServingThread serving(server, port);
-    std::printf("listening http://127.0.0.1:%d/api/\n", port);
+    const DemoService::ServingThread serving(server, int(port));
+    std::printf("listening http://127.0.0.1:%ld/api/\n", port);
     std::fflush(stdout);
     int received = 0;
     sigwait(&stopSignals, &received);

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# bench/run.sh [SECTION...]: builds the bench preset, starts the bench server on a free port of
-# 127.0.0.1 and prints each figure (median and min-max) with its goal, then one summary line. Exits
-# non-zero when a goal is missed, a bench program fails or a figure is missing. SECTIONs, all by
-# default: export waiting mailings start-up transfers large-replies.
+# bench/run.sh [SECTION...]: builds the bench preset, starts the bench server on 127.0.0.1 and
+# prints each figure (median and min-max) with its goal, then one summary line. Exits non-zero when
+# a goal is missed, a bench program fails or a figure is missing. SECTIONs, all by default: export
+# waiting mailings start-up transfers large-replies.
 #
 # Compared runs alternate (A B A B ...) after a warm-up, so load from other processes falls on all
 # sides alike; BENCH_PAIRS=n (default 7) sets how many rounds.
+#
+# The program is measured as users run it, bin/veltrano-helper of the bench build, whose service
+# address is fixed when it is built: the bench builds it for the bench server's port,
+# BENCH_SERVICE_PORT (default 28790), and fails when another program holds that port.
 #
 # Whatever session it is started from, it runs in a private Secret Service of its own and a private
 # home: the mailing-list bench signs in with the box unticked, which forgets a remembered password.
@@ -34,6 +38,7 @@ for section in "${sections[@]}"; do
 done
 pairs=${BENCH_PAIRS:-7}
 mailings=100000
+service_port=${BENCH_SERVICE_PORT:-28790}
 
 work=$(mktemp -d)
 server_pid=
@@ -45,12 +50,15 @@ stop() {
 }
 trap stop EXIT
 
-if ! (cd "$root" && cmake --preset bench && cmake --build --preset bench) >"$work/build.txt" 2>&1
-then
+if ! (cd "$root" &&
+    cmake --preset bench -DVELTRANO_SERVICE_BASE="http://127.0.0.1:$service_port/api/" &&
+    cmake --build --preset bench) >"$work/build.txt" 2>&1; then
     cat "$work/build.txt" >&2
     exit 1
 fi
 bin="$root/build/bench/bench"
+program="$root/build/bench/bin/veltrano-helper"
+faces="$root/build/bench/libexec/veltrano-helper"
 
 # The window reads and writes its settings under a private home, never the user's own; the bench
 # programs that run the window check that they are in it.
@@ -61,7 +69,7 @@ export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-"$bin/bench-server" "$mailings" >"$work/server.txt" &
+"$bin/bench-server" "$mailings" "$service_port" >"$work/server.txt" 2>"$work/server.err" &
 server_pid=$!
 base=
 for _ in $(seq 100); do
@@ -70,7 +78,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$base" ] || {
-    echo "bench-server did not start" >&2
+    echo "bench-server did not start: $(cat "$work/server.err")" >&2
     exit 1
 }
 
@@ -117,19 +125,28 @@ fixed() {
     fi
 }
 
-# --- export against curl, and curl with the same guarantee ---------------------------------------
+# --- export against curl, and curl with the same guarantee; the export command against both -----
+
+# measure_command OUTPUT COMMAND...: measure with the bench password on the standard input.
+measure_command() {
+    measure "$@" <<<bench
+}
 
 export_section() {
     local url="${base}getmailingrecipients.php" count body
     for count in 10000 100000 1000000; do
         body="l=bench&p=bench&m=$count&t=0"
         local ours=("$bin/bench-export" "$base" "$count" "$work/ours.txt")
+        # The command as users run it; the bench server takes the mailing code for the count.
+        local command=("$program" export --mailing "$count" --who-read --output "$work/command.txt"
+            --force --user bench --password-stdin)
         local plain=(curl -s --fail --data "$body" -o "$work/plain.txt" "$url")
         local durable=(bash "$root/bench/curl-durable.sh" "$url" "$body" "$work/durable.txt")
-        local ours_s=() plain_s=() durable_s=() to_plain=() to_durable=() ours_cpu=() rss=()
-        local requests=() texts=() files=()
-        measure "$work/export.out" "${ours[@]}" && measure /dev/null "${plain[@]}" &&
-            measure /dev/null "${durable[@]}" || continue
+        local ours_s=() command_s=() plain_s=() durable_s=() to_plain=() to_durable=()
+        local command_to_ours=() ours_cpu=() rss=() command_rss=() requests=() texts=() files=()
+        measure "$work/export.out" "${ours[@]}" &&
+            measure_command "$work/command.out" "${command[@]}" &&
+            measure /dev/null "${plain[@]}" && measure /dev/null "${durable[@]}" || continue
         for _ in $(seq "$pairs"); do
             measure "$work/export.out" "${ours[@]}" || continue
             local ours_seconds=$seconds
@@ -137,12 +154,17 @@ export_section() {
             figure request_s "$work/export.out" && requests+=("$value")
             figure export_text_s "$work/export.out" && texts+=("$value")
             figure file_s "$work/export.out" && files+=("$value")
+            measure_command "$work/command.out" "${command[@]}" || continue
+            local command_seconds=$seconds
+            command_rss+=("$(megabytes $((rss_kb * 1024)))")
             measure /dev/null "${plain[@]}" || continue
             local plain_seconds=$seconds
             measure /dev/null "${durable[@]}" || continue
             ours_s+=("$ours_seconds") plain_s+=("$plain_seconds") durable_s+=("$seconds")
+            command_s+=("$command_seconds")
             to_plain+=("$(ratio "$ours_seconds" "$plain_seconds")")
             to_durable+=("$(ratio "$ours_seconds" "$seconds")")
+            command_to_ours+=("$(ratio "$command_seconds" "$ours_seconds")")
         done
         local reply_mb
         reply_mb=$(megabytes "$(stat -c %s "$work/plain.txt")")
@@ -154,16 +176,23 @@ export_section() {
             "$(summary %.2f "${ours_cpu[@]}") s, peak memory $(summary %.0f "${rss[@]}") MB"
         echo "export $count recipients, our steps: request $(summary %.3f "${requests[@]}") s," \
             "export text $(summary %.3f "${texts[@]}") s, file $(summary %.3f "${files[@]}") s"
+        echo "export $count recipients by the command: $(summary %.3f "${command_s[@]}") s," \
+            "ratio to the Download path $(summary %.2f "${command_to_ours[@]}"), peak memory" \
+            "$(summary %.0f "${command_rss[@]}") MB"
         [ "$count" = 1000000 ] || continue
-        # Sanity, not a test: the files hold the same recipients, ours without the two head lines
-        # and with the final CR LF that the Download click adds.
+        # Sanity, not a test: the files hold the same recipients, ours and the command's without
+        # the two head lines and with the final CR LF that the Download click adds.
         if cmp -s <(tail -n +3 "$work/plain.txt"; printf '\r\n') "$work/ours.txt" &&
-            cmp -s "$work/plain.txt" "$work/durable.txt"; then
-            echo "export $count recipients: the three files hold the same recipients"
+            cmp -s "$work/plain.txt" "$work/durable.txt" &&
+            cmp -s "$work/ours.txt" "$work/command.txt" &&
+            [ "$(cat "$work/command.out")" = "$count recipients were saved" ]; then
+            echo "export $count recipients: the four files hold the same recipients"
         else
             echo "export $count recipients: THE FILES DIFFER"
             missed+=("export files differ")
         fi
+        goal "export 1,000,000 command ratio to the Download path" \
+            "$(median "${command_to_ours[@]}")" 1.0
         goal "export 1,000,000 ratio to curl synced and renamed" "$(median "${to_durable[@]}")" 1.5
         goal "export 1,000,000 ratio to curl" "$(median "${to_plain[@]}")" 2.0
         goal "export 1,000,000 peak memory MB" "$(median "${rss[@]}")" \
@@ -200,7 +229,40 @@ mailings_section() {
     goal "$mailings mailings shown, s" "$(median "${shown[@]}")" 0.3
 }
 
-# --- start-up against a window with the same standard controls ----------------------------------
+# --- start-up against a window with the same standard controls; --version against Qt Core -------
+
+# wall_seconds COMMAND...: runs COMMAND, its output thrown away, and sets seconds to its wall time;
+# a failure is a missed goal.
+wall_seconds() {
+    local start=$EPOCHREALTIME
+    if ! "$@" >/dev/null 2>"$work/wall.err"; then
+        missed+=("$(basename "$1") failed: $(tail -n 1 "$work/wall.err")")
+        return 1
+    fi
+    local end=$EPOCHREALTIME
+    seconds=$(awk -v s="${start/,/.}" -v e="${end/,/.}" 'BEGIN { printf "%.4f", e - s }')
+}
+
+# `veltrano-helper --version` against a minimal Qt Core program: each a few milliseconds, so five
+# times the rounds.
+version_start() {
+    local version_s=() core_s=() ratios=() version_seconds
+    if [ ! -x "$faces/window" ] || [ ! -x "$faces/commands" ]; then
+        missed+=("the bench build has no window or commands in $faces")
+        return 0
+    fi
+    wall_seconds "$program" --version && wall_seconds "$bin/bench-qt-core-version" || return 0
+    for _ in $(seq $((pairs * 5))); do
+        wall_seconds "$program" --version || continue
+        version_seconds=$seconds
+        wall_seconds "$bin/bench-qt-core-version" || continue
+        version_s+=("$version_seconds") core_s+=("$seconds")
+        ratios+=("$(ratio "$version_seconds" "$seconds")")
+    done
+    echo "veltrano-helper --version: $(summary %.4f "${version_s[@]}") s, minimal Qt Core" \
+        "program $(summary %.4f "${core_s[@]}") s, ratio $(summary %.2f "${ratios[@]}")"
+    goal "--version ratio to Qt Core" "$(median "${ratios[@]}")" 1.2
+}
 
 # start_seconds NAME: starts the bench program NAME and sets seconds to the time from its start to
 # its first idle moment after painting.
@@ -211,6 +273,7 @@ start_seconds() {
 }
 
 start_up_section() {
+    version_start
     local app_s=() bare_s=() ratios=() app_seconds
     start_seconds bench-start-app && start_seconds bench-start-bare || return 0
     for _ in $(seq "$pairs"); do

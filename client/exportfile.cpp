@@ -29,16 +29,22 @@ namespace {
 // Links followed in one walk at most, as the kernel allows.
 constexpr int kLinkLimit = 40;
 
+// Why the save, or a step of it, failed: the text the user is shown. None when it did its part, so
+// that no text, not even an empty one, stands for success.
+using Reason = std::optional<QString>;
+
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Why an existing entry of this kind is not replaced; empty for a regular file.
-QString refusalFor(mode_t mode) {
+const QString kFolderRefusal = QStringLiteral("it is a folder, not a regular file");
+
+// Why an existing entry of this kind is not replaced; none for a regular file.
+Reason refusalFor(mode_t mode) {
     if (S_ISREG(mode))
-        return {};
+        return std::nullopt;
     if (S_ISDIR(mode))
-        return QStringLiteral("it is a folder, not a regular file");
+        return kFolderRefusal;
     if (S_ISFIFO(mode))
         return QStringLiteral("it is a named pipe (FIFO), not a regular file");
     if (S_ISCHR(mode) || S_ISBLK(mode))
@@ -65,12 +71,14 @@ const QString kUntrustedFile =
                    "not replaced");
 
 // `refusal` when the rule above does not trust `entry` in `folder`, the system's reason when the
-// folder cannot be looked at, empty when the entry may be used.
-QString whyUntrusted(const struct stat& entry, int folder, const QString& refusal) {
+// folder cannot be looked at, none when the entry may be used.
+Reason whyUntrusted(const struct stat& entry, int folder, const QString& refusal) {
     struct stat folderStatus {};
     if (fstat(folder, &folderStatus) != 0)
         return systemReason(errno);
-    return isTrustedIn(entry, folderStatus) ? QString() : refusal;
+    if (!isTrustedIn(entry, folderStatus))
+        return refusal;
+    return std::nullopt;
 }
 
 // The names of a path in order; a final slash asks for a folder, like the kernel's walk.
@@ -86,11 +94,12 @@ FileDescriptor openRootOrWorkingFolder(const QByteArray& path) {
     return FileDescriptor(open(path.startsWith('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-QByteArray linkText(const FileDescriptor& link) {
+// What the link points at; none when it cannot be read or points at nothing.
+std::optional<QByteArray> linkText(const FileDescriptor& link) {
     QByteArray text(PATH_MAX, Qt::Uninitialized);
     const ssize_t length = readlinkat(link.get(), "", text.data(), size_t(text.size()));
     if (length <= 0 || length >= text.size())
-        return {};
+        return std::nullopt;
     text.truncate(length);
     return text;
 }
@@ -100,7 +109,7 @@ QByteArray linkText(const FileDescriptor& link) {
 struct Target {
     FileDescriptor folder;
     QByteArray name;
-    QString failure;
+    Reason failure;
     int descriptor = -1;
 };
 
@@ -140,7 +149,7 @@ Target ownDescriptor(const QByteArray& name, bool last) {
         return failed(systemReason(EBADF));
     if (!last)
         return failed(systemReason(ENOTDIR));
-    return {FileDescriptor(), {}, {}, descriptor};
+    return {FileDescriptor(), {}, std::nullopt, descriptor};
 }
 
 // The system's links below /proc/PID stand for what a process has open, and their text is no
@@ -164,22 +173,21 @@ struct Walk {
 };
 
 // Goes on from `link` to what it points at; gives the reason when it must not be followed.
-QString followLink(Walk& walk, const FileDescriptor& link, const struct stat& status) {
-    if (QString refusal = whyUntrusted(status, walk.folder.get(), kUntrustedLink);
-        !refusal.isEmpty())
+Reason followLink(Walk& walk, const FileDescriptor& link, const struct stat& status) {
+    if (Reason refusal = whyUntrusted(status, walk.folder.get(), kUntrustedLink))
         return refusal;
     if (++walk.linksFollowed > kLinkLimit)
         return systemReason(ELOOP);
-    const QByteArray text = linkText(link);
-    if (text.isEmpty())
+    const std::optional<QByteArray> text = linkText(link);
+    if (!text)
         return systemReason(ENOENT);
-    if (text.startsWith('/')) {
-        walk.folder = openRootOrWorkingFolder(text);
+    if (text->startsWith('/')) {
+        walk.folder = openRootOrWorkingFolder(*text);
         if (!walk.folder.isOpen())
             return systemReason(errno);
     }
-    walk.names = namesOf(text) + walk.names;
-    return {};
+    walk.names = namesOf(*text) + walk.names;
+    return std::nullopt;
 }
 
 Target resolveTarget(const QByteArray& path) {
@@ -194,16 +202,16 @@ Target resolveTarget(const QByteArray& path) {
             openat(walk.folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat status {};
         if (!entry.isOpen() && errno == ENOENT && walk.names.isEmpty())
-            return {std::move(walk.folder), std::move(name), {}};
+            return {std::move(walk.folder), std::move(name), std::nullopt};
         if (!entry.isOpen() || fstat(entry.get(), &status) != 0)
             return failed(systemReason(errno));
         if (S_ISLNK(status.st_mode) && isProcessLink(entry.get(), walk.folder.get())) {
             return failed(kProcessLink);
         } else if (S_ISLNK(status.st_mode)) {
-            if (QString refusal = followLink(walk, entry, status); !refusal.isEmpty())
-                return failed(std::move(refusal));
+            if (Reason refusal = followLink(walk, entry, status))
+                return failed(std::move(*refusal));
         } else if (walk.names.isEmpty()) {
-            return {std::move(walk.folder), std::move(name), {}}; // what it is, lookAt() judges
+            return {std::move(walk.folder), std::move(name), std::nullopt}; // lookAt() judges it
         } else if (!S_ISDIR(status.st_mode)) {
             return failed(systemReason(ENOTDIR));
         } else {
@@ -211,7 +219,7 @@ Target resolveTarget(const QByteArray& path) {
         }
     }
     // Nothing named: the path, or the last link on the way, was only "/" or empty.
-    return failed(refusalFor(S_IFDIR));
+    return failed(kFolderRefusal);
 }
 
 // What stands at the target now: nothing, or a regular file that the user may write.
@@ -219,7 +227,7 @@ struct Existing {
     bool exists = false;
     mode_t permissions = 0; // without set-id bits, which were given by an owner the new file lacks
     gid_t group = 0;
-    QString failure;
+    Reason failure;
     struct stat status {};
 };
 
@@ -227,16 +235,15 @@ Existing refused(QString reason) {
     return {true, 0, 0, std::move(reason)};
 }
 
-// Why the regular file at the target must not be replaced; empty when it may be.
-QString whyKept(const Target& target, const struct stat& file) {
-    if (QString refusal = whyUntrusted(file, target.folder.get(), kUntrustedFile);
-        !refusal.isEmpty())
+// Why the regular file at the target must not be replaced; none when it may be.
+Reason whyKept(const Target& target, const struct stat& file) {
+    if (Reason refusal = whyUntrusted(file, target.folder.get(), kUntrustedFile))
         return refusal;
     // A file the user may not write, say one made read-only, is kept as opening it would be.
     if (faccessat(target.folder.get(), target.name.constData(), W_OK,
                   AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
         return systemReason(errno);
-    return {};
+    return std::nullopt;
 }
 
 // /proc and /sys show the kernel's settings and state as regular files.
@@ -252,17 +259,17 @@ Existing lookAt(const Target& target) {
         return errno == ENOENT ? Existing{} : refused(systemReason(errno));
     if (S_ISLNK(status.st_mode))
         return refused(QStringLiteral("it became a symbolic link while saving"));
-    if (QString refusal = refusalFor(status.st_mode); !refusal.isEmpty())
-        return refused(std::move(refusal));
+    if (Reason refusal = refusalFor(status.st_mode))
+        return refused(std::move(*refusal));
     if (isSystemFile(target.folder.get()))
         return refused(QStringLiteral("it is a setting of the system, not a regular file"));
-    if (QString refusal = whyKept(target, status); !refusal.isEmpty())
-        return refused(std::move(refusal));
-    return {true, status.st_mode & 0777, status.st_gid, {}, status};
+    if (Reason refusal = whyKept(target, status))
+        return refused(std::move(*refusal));
+    return {true, status.st_mode & 0777, status.st_gid, std::nullopt, status};
 }
 
 // Writes all of `bytes` at `offset`, or at the descriptor's own position when it is negative.
-QString writeAll(int descriptor, QByteArrayView bytes, off_t offset, const StopRequest& stopped) {
+Reason writeAll(int descriptor, QByteArrayView bytes, off_t offset, const StopRequest& stopped) {
     const char* next = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -286,13 +293,13 @@ QString writeAll(int descriptor, QByteArrayView bytes, off_t offset, const StopR
         if (offset >= 0)
             offset += written;
     }
-    return {};
+    return std::nullopt;
 }
 
 // The body and the CR LF that ends its last line.
-QString writeExport(int descriptor, QByteArrayView body, off_t offset = -1,
-                    const StopRequest& stopped = {}) {
-    if (QString failure = writeAll(descriptor, body, offset, stopped); !failure.isEmpty())
+Reason writeExport(int descriptor, QByteArrayView body, off_t offset = -1,
+                   const StopRequest& stopped = {}) {
+    if (Reason failure = writeAll(descriptor, body, offset, stopped))
         return failure;
     return writeAll(descriptor, "\r\n", offset < 0 ? offset : offset + off_t(body.size()), stopped);
 }
@@ -379,34 +386,36 @@ bool takeOver(const Target& target, const Existing& replaced, int newFile) {
 
 // Writes into one of the program's own descriptors, as a shell redirection would: whatever it
 // leads to, from where it stands, without reopening, replacing or syncing it.
-QString writeToDescriptor(int descriptor, QByteArrayView body, const StopRequest& stopped) {
+Reason writeToDescriptor(int descriptor, QByteArrayView body, const StopRequest& stopped) {
     if (stopped && stopped())
         return systemReason(EINTR);
     FileDescriptor own(fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
     if (!own.isOpen())
         return systemReason(errno);
-    if (QString failure = writeExport(own.get(), body, -1, stopped); !failure.isEmpty())
+    if (Reason failure = writeExport(own.get(), body, -1, stopped))
         return failure;
-    return own.closeChecked() == 0 ? QString() : systemReason(errno);
+    if (own.closeChecked() != 0)
+        return systemReason(errno);
+    return std::nullopt;
 }
 
 // Room for `size` bytes, reserved before the old bytes are touched: a size limit or a full disk
 // then fails with the old file as it was.
-QString reserve(int file, off_t size) {
+Reason reserve(int file, off_t size) {
     struct rlimit limit {};
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         rlim_t(size) > limit.rlim_cur)
         return systemReason(EFBIG);
     if (fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP)
         return systemReason(errno);
-    return {};
+    return std::nullopt;
 }
 
 // Writes over the checked file itself, for what a new file in its place would lose: the file's
 // other hard links, or its place in a folder the user cannot write. A failure after the room was
 // reserved (an I/O error, a crash) leaves it cut short.
-QString writeInPlace(const Target& target, const Existing& checked, QByteArrayView body,
-                     const StopRequest& stopped) {
+Reason writeInPlace(const Target& target, const Existing& checked, QByteArrayView body,
+                    const StopRequest& stopped) {
     FileDescriptor file(openat(target.folder.get(), target.name.constData(),
                                O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
@@ -415,17 +424,17 @@ QString writeInPlace(const Target& target, const Existing& checked, QByteArrayVi
     if (!sameFile(status, checked.status))
         return QStringLiteral("it was replaced by another file while saving");
     const off_t size = off_t(body.size()) + 2;
-    if (QString failure = reserve(file.get(), size); !failure.isEmpty())
+    if (Reason failure = reserve(file.get(), size))
         return failure;
     if (stopped && stopped())
         return systemReason(EINTR);
     // A signal now would leave the new text over the old one's tail: it waits for the end.
     const SignalsHeld held;
-    if (QString failure = writeExport(file.get(), body, 0); !failure.isEmpty())
+    if (Reason failure = writeExport(file.get(), body, 0))
         return failure;
     if (ftruncate(file.get(), size) != 0 || fdatasync(file.get()) != 0 || file.closeChecked() != 0)
         return systemReason(errno);
-    return {};
+    return std::nullopt;
 }
 
 // What keeps a new file from the old one's place that a plain overwrite would not meet: a folder
@@ -442,15 +451,15 @@ bool changedMeanwhile(const Existing& before, const Existing& now) {
 
 // A new file takes the target's place once it is whole and on the disk, so a failure or a crash
 // leaves the old file or the whole new one.
-QString replace(const Target& target, const Existing& before, QByteArrayView body,
-                ExistingFile existing, const StopRequest& stopped) {
+Reason replace(const Target& target, const Existing& before, QByteArrayView body,
+               ExistingFile existing, const StopRequest& stopped) {
     // Unreadable to others until it has the old file's permissions.
     ReplacementFile file(target.folder.get(), target.name, before.exists ? 0600 : 0666);
     if (before.exists && keepsANewFileOut(file.creationError()))
         return writeInPlace(target, before, body, stopped);
     if (file.creationError() != 0)
         return systemReason(file.creationError());
-    if (QString failure = writeExport(file.descriptor(), body); !failure.isEmpty())
+    if (Reason failure = writeExport(file.descriptor(), body))
         return failure;
     if (before.exists && !takeOver(target, before, file.descriptor()))
         return writeInPlace(target, before, body, stopped);
@@ -458,7 +467,7 @@ QString replace(const Target& target, const Existing& before, QByteArrayView bod
         return systemReason(errno);
     // Looked at again: the target may have changed while a large file was written.
     const Existing now = lookAt(target);
-    if (!now.failure.isEmpty())
+    if (now.failure)
         return now.failure;
     if (stopped && stopped())
         return systemReason(EINTR);
@@ -470,15 +479,17 @@ QString replace(const Target& target, const Existing& before, QByteArrayView bod
     const int error = file.placeOverExisting();
     if (error != 0 && before.exists && keepsANewFileOut(error))
         return writeInPlace(target, before, body, stopped);
-    return error == 0 ? QString() : systemReason(error);
+    if (error != 0)
+        return systemReason(error);
+    return std::nullopt;
 }
 
-// The reason the file could not be written; nothing to say when it was.
-QString whySaveFails(const QByteArray& path, QByteArrayView body, ExistingFile existing,
-                     const StopRequest& stopped) {
+// The reason the file could not be written; none when it was.
+Reason whySaveFails(const QByteArray& path, QByteArrayView body, ExistingFile existing,
+                    const StopRequest& stopped) {
     const FileSizeSignalIgnored fileSizeLimitReported;
     const Target target = resolveTarget(path);
-    if (!target.failure.isEmpty())
+    if (target.failure)
         return target.failure;
     if (target.descriptor >= 0)
         return writeToDescriptor(target.descriptor, body, stopped);
@@ -487,7 +498,7 @@ QString whySaveFails(const QByteArray& path, QByteArrayView body, ExistingFile e
     if (existing == ExistingFile::Keep && lstat(path.constData(), &chosen) == 0)
         return systemReason(EEXIST);
     const Existing before = lookAt(target);
-    if (!before.failure.isEmpty())
+    if (before.failure)
         return before.failure;
     if (before.exists && existing == ExistingFile::Keep)
         return systemReason(EEXIST);
@@ -496,9 +507,9 @@ QString whySaveFails(const QByteArray& path, QByteArrayView body, ExistingFile e
     return replace(target, before, body, existing, stopped);
 }
 
-Outcome<Done> outcomeOf(const QString& reason) {
-    if (!reason.isEmpty())
-        return Failure::shown(reason, reason);
+Outcome<Done> outcomeOf(const Reason& reason) {
+    if (reason)
+        return Failure::shown(*reason, *reason);
     return Done{};
 }
 

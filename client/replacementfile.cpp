@@ -52,10 +52,10 @@ ReplacementFile::ReplacementFile(int folder, const QByteArray& name, mode_t crea
 }
 
 ReplacementFile::~ReplacementFile() {
-    if (m_name.isEmpty())
+    if (!m_name)
         return;
     const SignalsHeld held;
-    unlinkat(m_folder, m_name.constData(), 0);
+    unlinkat(m_folder, m_name->constData(), 0);
     m_removedOnSignal.reset();
 }
 
@@ -84,7 +84,7 @@ void ReplacementFile::makeNamed(mode_t creationMode) {
                                        creationMode));
         if (m_file.isOpen()) {
             m_name = candidate;
-            m_removedOnSignal.emplace(m_folder, m_name);
+            m_removedOnSignal.emplace(m_folder, candidate);
             return;
         }
         if (errno != EEXIST)
@@ -93,44 +93,44 @@ void ReplacementFile::makeNamed(mode_t creationMode) {
     m_creationError = errno;
 }
 
-QString ReplacementFile::placeBesideNothing() {
-    if (m_name.isEmpty()) {
+std::optional<QString> ReplacementFile::placeBesideNothing() {
+    if (!m_name) {
         if (linkat(AT_FDCWD, procPathOf(m_file.get()).constData(), m_folder, m_target.constData(),
                    AT_SYMLINK_FOLLOW) != 0)
             return systemReason(errno);
-    } else if (renameat2(m_folder, m_name.constData(), m_folder, m_target.constData(),
+    } else if (renameat2(m_folder, m_name->constData(), m_folder, m_target.constData(),
                          RENAME_NOREPLACE) == 0) {
         const SignalsHeld held;
-        m_name.clear();
+        m_name.reset();
         m_removedOnSignal.reset();
     } else if (errno != EINVAL) {
         return systemReason(errno);
-    } else if (QString failure = linkNamedWithoutReplacing(); !failure.isEmpty()) {
+    } else if (std::optional<QString> failure = linkNamedWithoutReplacing()) {
         return failure;
     }
     syncFolder();
-    return {};
+    return std::nullopt;
 }
 
 // For a file system without RENAME_NOREPLACE: a hard link also refuses a name that is taken.
-QString ReplacementFile::linkNamedWithoutReplacing() {
-    if (linkat(m_folder, m_name.constData(), m_folder, m_target.constData(), 0) == 0)
-        return {}; // the hidden name goes with this object
+std::optional<QString> ReplacementFile::linkNamedWithoutReplacing() {
+    if (linkat(m_folder, m_name->constData(), m_folder, m_target.constData(), 0) == 0)
+        return std::nullopt; // the hidden name goes with this object
     if (errno == EEXIST)
         return systemReason(errno);
     return kCannotPromiseNoReplace;
 }
 
 int ReplacementFile::placeOverExisting() {
-    if (m_name.isEmpty()) {
+    if (!m_name) {
         if (const int error = nameTheUnnamed(); error != 0)
             return error;
     }
-    if (renameat(m_folder, m_name.constData(), m_folder, m_target.constData()) != 0)
+    if (renameat(m_folder, m_name->constData(), m_folder, m_target.constData()) != 0)
         return errno;
     {
         const SignalsHeld held;
-        m_name.clear();
+        m_name.reset();
         m_removedOnSignal.reset();
     }
     syncFolder();
@@ -145,7 +145,7 @@ int ReplacementFile::nameTheUnnamed() {
         if (linkat(AT_FDCWD, procPathOf(m_file.get()).constData(), m_folder, candidate.constData(),
                    AT_SYMLINK_FOLLOW) == 0) {
             m_name = candidate;
-            m_removedOnSignal.emplace(m_folder, m_name);
+            m_removedOnSignal.emplace(m_folder, candidate);
             return 0;
         }
         if (errno != EEXIST)

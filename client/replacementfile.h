@@ -28,8 +28,8 @@ public:
     int descriptor() const { return m_file.get(); }
 
     // Takes the target's name without ever replacing a file found there, and refuses where the
-    // file system cannot promise that.
-    QString placeBesideNothing();
+    // file system cannot promise that; gives the reason when it did not take it.
+    std::optional<QString> placeBesideNothing();
     // Takes the target's name, replacing whatever file is there; 0, or the errno of the failure.
     int placeOverExisting();
 
@@ -37,13 +37,13 @@ private:
     bool makeUnnamed(mode_t creationMode);
     void makeNamed(mode_t creationMode);
     int nameTheUnnamed();
-    QString linkNamedWithoutReplacing();
+    std::optional<QString> linkNamedWithoutReplacing();
     void syncFolder() const;
 
     int m_folder;
     QByteArray m_target;
     FileDescriptor m_file;
-    QByteArray m_name; // empty while the file has none
+    std::optional<QByteArray> m_name; // the hidden name, while the file has one
     std::optional<RemovedOnSignal> m_removedOnSignal;
     int m_creationError = 0;
 };

@@ -5,7 +5,9 @@
 #include "service/protocol.h"
 #include "service/recipientexport.h"
 #include "transport/postrequest.h"
+#include "transport/transportlog.h"
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -16,6 +18,14 @@ using namespace VeltranoService;
 Failure serviceFailure(QByteArrayView reply) {
     return Failure::shown(
         textForDisplay(serverErrorText(reply).value_or(kGenericFailureText), kShownMessageLength));
+}
+
+// A reply that arrived whole but is too large to make into a list or an export text fails as one
+// too large to hold fails in the transport: the generic message, and the cause in the log.
+Failure tooLargeToMake() {
+    const QString cause = QStringLiteral("There is not enough memory for the response");
+    qCWarning(lcTransport).noquote() << cause;
+    return Failure::shown(textForDisplay(kGenericFailureText, kShownMessageLength), cause);
 }
 
 // Ends the face's watch however the request ends.
@@ -54,7 +64,11 @@ Outcome<MailingTable> ServiceClient::loadMailings(const SignIn& signIn) {
         return reply.failure();
     if (!isSuccessStatus(replyStatus(reply.value())))
         return serviceFailure(reply.value());
-    return parseMailingTable(std::move(reply).takeValue());
+    try {
+        return parseMailingTable(std::move(reply).takeValue());
+    } catch (const std::bad_alloc&) {
+        return tooLargeToMake();
+    }
 }
 
 Outcome<QByteArray> ServiceClient::fetchRecipients(const SignIn& signIn, QByteArrayView mailingCode,
@@ -67,7 +81,11 @@ Outcome<QByteArray> ServiceClient::fetchRecipients(const SignIn& signIn, QByteAr
     if (!isSuccessStatus(cleanedReplyStatus(reply.value())))
         return serviceFailure(reply.value());
     // Made in the reply's own buffer, so that a list of millions needs no second one.
-    return recipientExportText(std::move(reply).takeValue());
+    try {
+        return recipientExportText(std::move(reply).takeValue());
+    } catch (const std::bad_alloc&) {
+        return tooLargeToMake();
+    }
 }
 
 Outcome<QByteArray> ServiceClient::postMailingListRequest(const SignIn& signIn) {

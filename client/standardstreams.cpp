@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +33,12 @@ int writeToStandardOutput(QByteArrayView bytes, const std::function<bool()>& sto
         if (stopped())
             return EINTR;
         const ssize_t written = write(STDOUT_FILENO, bytes.data(), std::size_t(bytes.size()));
+        // A pipe that its owner made non-blocking: wait for room, never change its flags.
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd room{STDOUT_FILENO, POLLOUT, 0};
+            poll(&room, 1, -1);
+            continue;
+        }
         if (written < 0 && errno != EINTR)
             return errno;
         bytes = bytes.sliced(std::max<ssize_t>(written, 0));

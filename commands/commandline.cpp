@@ -6,12 +6,16 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 // What command-line programs conventionally return for a line they cannot use.
 constexpr int kUsageStatus = 2;
+// And for an answer they could not write.
+constexpr int kFailureStatus = 1;
 
 const QString kDescription = QStringLiteral(
     "Saves who read or clicked your Veltrano mailings to a text file.\n"
@@ -261,6 +265,17 @@ QString CommandLine::usage() const {
     return m_parser.helpText().replace(QStringLiteral("<executable_name>"), m_programName);
 }
 
+// An answer that the standard output did not take is a failure, as with GNU tools.
+int CommandLine::printAnswer(const QString& text) const {
+    print(stdout, text);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    print(stderr,
+          m_programName + QStringLiteral(": the answer could not be written: ") + reason + '\n');
+    return kFailureStatus;
+}
+
 int CommandLine::refuse(const QString& reason) const {
     print(stderr, m_programName + QStringLiteral(": ") + reason + QStringLiteral("\n\n") + usage());
     return kUsageStatus;
@@ -269,12 +284,10 @@ int CommandLine::refuse(const QString& reason) const {
 int CommandLine::answer() const {
     switch (m_request) {
     case Request::ShowHelp:
-        print(stdout, usage());
-        return 0;
+        return printAnswer(usage());
     case Request::ShowVersion:
-        print(stdout, QCoreApplication::applicationName() + ' ' +
-                          QCoreApplication::applicationVersion() + '\n');
-        return 0;
+        return printAnswer(QCoreApplication::applicationName() + ' ' +
+                           QCoreApplication::applicationVersion() + '\n');
     case Request::Refuse:
         return refuse(m_error);
     case Request::OpenWindow:

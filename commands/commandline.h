@@ -36,9 +36,10 @@ public:
     const QString& programName() const { return m_programName; }
     // For List and Export.
     const ScriptedCommand& command() const { return m_command; }
-    // Answers ShowHelp and ShowVersion on standard output with status 0, and Refuse with the
-    // reason and the usage on standard error with status 2. Uses the application name and
-    // version that setApplicationIdentity() sets.
+    // Answers ShowHelp and ShowVersion on standard output with status 0 (1, saying why on the
+    // standard error, when the output does not take it), and Refuse with the reason and the
+    // usage on standard error with status 2. Uses the application name and version that
+    // setApplicationIdentity() sets.
     int answer() const;
     // Refuses a line found unusable only later, such as a password input that cannot be read.
     int refuse(const QString& reason) const;
@@ -54,6 +55,7 @@ private:
     // The options of the export command, in the order of the help.
     QList<const QCommandLineOption*> exportOptions() const;
     QString usage() const;
+    int printAnswer(const QString& text) const;
 
     QCommandLineParser m_parser;
     const QCommandLineOption m_help;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -27,14 +28,32 @@ void noteSignal(int signal) {
     [[maybe_unused]] const ssize_t written = write(wakeUpPipe[1], &byte, 1);
 }
 
+// Whether the signal was ignored when the program started, as a shell ignores Ctrl+C for a
+// script's background job: it stays ignored.
+bool ignoredAtStart(int signal) {
+    static const auto ignored = [] {
+        std::array<bool, kHandledSignals.size()> atStart{};
+        for (std::size_t k = 0; k < kHandledSignals.size(); ++k) {
+            struct sigaction action {};
+            atStart[k] = sigaction(kHandledSignals[k], nullptr, &action) == 0 &&
+                         action.sa_handler == SIG_IGN;
+        }
+        return atStart;
+    }();
+    const auto* found = std::find(kHandledSignals.cbegin(), kHandledSignals.cend(), signal);
+    return ignored[std::size_t(found - kHandledSignals.cbegin())];
+}
+
 void handleSignals(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a write blocked on a stalled pipe or terminal returns, so the command ends.
     action.sa_flags = 0;
-    for (const int signal : kHandledSignals)
-        sigaction(signal, &action, nullptr);
+    for (const int signal : kHandledSignals) {
+        if (!ignoredAtStart(signal))
+            sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace

@@ -51,14 +51,38 @@ bool isStandardOutput(const QByteArray& path) {
            output.st_dev == file.st_dev && output.st_ino == file.st_ino;
 }
 
-// The window's message for a failure of the service, its line breaks as a terminal wants them;
-// nothing for an interrupted one.
+// Whether a character would steer a terminal (ESC, BEL, a lone CR, DEL, C1) instead of being shown.
+bool isControl(char16_t character) {
+    return (character < 0x20 && character != '\n' && character != '\t') ||
+           (character >= 0x7F && character <= 0x9F);
+}
+
+// The window's message for a failure of the service, its line breaks as a terminal wants them and
+// what the service sent shown, never obeyed; nothing for an interrupted one.
 int fail(const Failure& failure) {
     if (failure.isCancelled())
         return kFailureStatus;
-    return fail(QString(failure.userText())
-                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                    .trimmed());
+    QString text =
+        QString(failure.userText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed();
+    for (QChar& character : text) {
+        if (isControl(character.unicode()))
+            character = QChar::ReplacementCharacter;
+    }
+    return fail(text);
+}
+
+// A field of the list as a terminal shows it: the service's control characters (C0, DEL, and C1 in
+// UTF-8) as "?", so that they are shown, never obeyed. Scripts get the bytes as sent.
+QByteArray shownOnTerminal(QByteArray field) {
+    for (qsizetype at = 0; at < field.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(field[at]);
+        const auto next = at + 1 < field.size() ? static_cast<unsigned char>(field[at + 1]) : 0;
+        if (byte < 0x20 || byte == 0x7F)
+            field[at] = '?';
+        else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F)
+            field.replace(at, 2, "?");
+    }
+    return field;
 }
 
 // A code or name on one line of the list: a tab would end its field, a line feed its line.
@@ -112,14 +136,14 @@ int Command::run() {
     // Checked before anything is asked of the keyring or the service.
     if (exporting && !m_command.force && somethingAt(m_command.output))
         return fail(quoted(m_command.output) + " already exists; --force replaces it.");
-    CredentialsReader reader(m_command.user, m_command.passwordFromStandardInput);
-    const std::optional<ScriptedCredentials> credentials = reader.read();
+    const CredentialsReading reading =
+        CredentialsReader(m_command.user, m_command.passwordFromStandardInput).read();
     if (cancelled())
         return fail(Failure::cancelled());
-    if (!credentials)
-        return reader.refusal().usageError ? m_commandLine.refuse(reader.refusal().reason)
-                                           : fail(reader.refusal().reason);
-    const SignIn signIn{credentials->user, credentials->password};
+    if (const auto* refusal = std::get_if<CredentialsRefusal>(&reading))
+        return refusal->usageError ? m_commandLine.refuse(refusal->reason) : fail(refusal->reason);
+    const auto& credentials = std::get<ScriptedCredentials>(reading);
+    const SignIn signIn{credentials.user, credentials.password};
     return exporting ? exportRecipients(signIn) : list(signIn);
 }
 
@@ -128,10 +152,16 @@ int Command::list(const SignIn& signIn) {
     if (!table.succeeded())
         return fail(table.failure());
     const qsizetype count = table.value().mailingCount();
+    const bool toTerminal = isatty(STDOUT_FILENO) == 1;
     QByteArray lines;
     for (qsizetype slot = 1; slot <= count; ++slot) {
-        lines += oneLineField(table.value().code(slot).toByteArray().replace('\n', "")) + '\t' +
-                 oneLineField(table.value().name(slot)) + '\n';
+        QByteArray code = oneLineField(table.value().code(slot).toByteArray().replace('\n', ""));
+        QByteArray name = oneLineField(table.value().name(slot));
+        if (toTerminal) {
+            code = shownOnTerminal(std::move(code));
+            name = shownOnTerminal(std::move(name));
+        }
+        lines += code + '\t' + name + '\n';
         if (lines.size() < kOutputChunk && slot < count)
             continue;
         if (const int error = writeOut(lines); error != 0)

@@ -38,72 +38,68 @@ std::optional<QByteArray> readLine(std::FILE* input) {
     return line;
 }
 
+CredentialsRefusal refused(QString reason) {
+    return {std::move(reason), false};
+}
+
+CredentialsRefusal usageError(QString reason) {
+    return {std::move(reason), true};
+}
+
 } // namespace
 
 CredentialsReader::CredentialsReader(std::optional<QString> user, bool passwordFromStandardInput)
     : m_user(std::move(user))
     , m_passwordFromStandardInput(passwordFromStandardInput) {}
 
-std::optional<ScriptedCredentials> CredentialsReader::read() {
+CredentialsReading CredentialsReader::read() {
     std::optional<QByteArray> password;
     if (m_passwordFromStandardInput) {
-        password = passwordFromStandardInput();
-        if (!password)
-            return std::nullopt;
+        std::variant<QByteArray, CredentialsRefusal> line = passwordFromStandardInput();
+        if (auto* refusal = std::get_if<CredentialsRefusal>(&line))
+            return std::move(*refusal);
+        password = std::get<QByteArray>(std::move(line));
         if (m_user)
             return ScriptedCredentials{trimmed(*m_user), *password};
     }
     const RememberedReading remembered =
         readRememberedCredentialsWaiting(!password, kCredentialStoreWait);
     if (remembered.storeHeld)
-        return refuse(QStringLiteral("Another program is holding the settings store, so what is "
-                                     "remembered could not be read. ") +
-                          kUseOptions,
-                      false);
+        return refused(QStringLiteral("Another program is holding the settings store, so what is "
+                                      "remembered could not be read. ") +
+                       kUseOptions);
     const QByteArray rememberedUser = trimmed(remembered.credentials.userName);
     const QByteArray user = m_user ? trimmed(*m_user) : rememberedUser;
     if (user.isEmpty())
-        return refuse(QStringLiteral("No user name is remembered. ") + kUseOptions, false);
+        return refused(QStringLiteral("No user name is remembered. ") + kUseOptions);
     if (password)
         return ScriptedCredentials{user, *password};
     if (!remembered.answered)
-        return refuse(QStringLiteral("The keyring did not answer within %1 s. ")
-                              .arg(kCredentialStoreWait.count()) +
-                          kUseOptions,
-                      false);
+        return refused(QStringLiteral("The keyring did not answer within %1 s. ")
+                           .arg(kCredentialStoreWait.count()) +
+                       kUseOptions);
     // The remembered password belongs to the remembered user name; it is never sent with another.
     const QByteArray rememberedPassword = trimmed(remembered.credentials.password);
     if (rememberedPassword.isEmpty() || user != rememberedUser)
-        return refuse(
-            QStringLiteral("No password is remembered for this user name. ") + kUseOptions, false);
+        return refused(QStringLiteral("No password is remembered for this user name. ") +
+                       kUseOptions);
     return ScriptedCredentials{user, rememberedPassword};
 }
 
-std::optional<QByteArray> CredentialsReader::passwordFromStandardInput() {
+std::variant<QByteArray, CredentialsRefusal> CredentialsReader::passwordFromStandardInput() {
     std::optional<QByteArray> line;
     {
         const EndAtOnceOnInterrupt whileWaitingForTheLine;
         line = readLine(stdin);
     }
-    if (!line) {
-        refuse(QStringLiteral("No password could be read from the standard input."), true);
-        return std::nullopt;
-    }
-    if (line->size() > kLongestPassword) {
-        refuse(QStringLiteral("The password on the standard input is longer than %1 bytes.")
-                   .arg(kLongestPassword),
-               true);
-        return std::nullopt;
-    }
+    if (!line)
+        return usageError(QStringLiteral("No password could be read from the standard input."));
+    if (line->size() > kLongestPassword)
+        return usageError(
+            QStringLiteral("The password on the standard input is longer than %1 bytes.")
+                .arg(kLongestPassword));
     QByteArray password = VeltranoService::trimSpaces(*line).toByteArray();
-    if (password.isEmpty()) {
-        refuse(QStringLiteral("The password on the standard input is empty."), true);
-        return std::nullopt;
-    }
+    if (password.isEmpty())
+        return usageError(QStringLiteral("The password on the standard input is empty."));
     return password;
-}
-
-std::optional<ScriptedCredentials> CredentialsReader::refuse(QString reason, bool usageError) {
-    m_refusal = {std::move(reason), usageError};
-    return std::nullopt;
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <variant>
 
 // The user name and password of a command, as the service gets them: UTF-8, trimmed of spaces as
 // the window trims its boxes. The user name is --user or the remembered one; the password is a
@@ -22,6 +23,9 @@ struct CredentialsRefusal {
     bool usageError = false;
 };
 
+// The credentials, or why there are none.
+using CredentialsReading = std::variant<ScriptedCredentials, CredentialsRefusal>;
+
 // The most a command waits for the credential store, which under cron may be a locked keyring
 // whose prompt nobody sees.
 inline constexpr std::chrono::seconds kCredentialStoreWait(5);
@@ -32,14 +36,11 @@ public:
 
     // Reads the standard input first, so that an unusable line is refused before the keyring is
     // asked anything.
-    std::optional<ScriptedCredentials> read();
-    const CredentialsRefusal& refusal() const { return m_refusal; }
+    CredentialsReading read();
 
 private:
-    std::optional<QByteArray> passwordFromStandardInput();
-    std::optional<ScriptedCredentials> refuse(QString reason, bool usageError);
+    std::variant<QByteArray, CredentialsRefusal> passwordFromStandardInput();
 
     std::optional<QString> m_user;
     bool m_passwordFromStandardInput;
-    CredentialsRefusal m_refusal;
 };

@@ -127,6 +127,20 @@ INSTANTIATE_TEST_SUITE_P(
                         refusal("Unknown option 'bogus'.")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CommandLineAnswerTest, anAnswerTheOutputDoesNotTakeIsAFailure) {
+    for (const char* option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        QProcess program;
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), {QLatin1String(option)});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_EQ(program.readAllStandardError(),
+                  "veltrano-helper: the answer could not be written: No space left on device\n");
+    }
+}
+
 TEST(CommandLineHelpTest, documentsBothCommands) {
     QProcess program;
     program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), {"--help"});

@@ -50,6 +50,44 @@ TEST_P(ExportFileTest, writesTheBytesOfTheWindowsDownloadAndTellsTheCount) {
 INSTANTIATE_TEST_SUITE_P(Replies, ExportFileTest, ::testing::ValuesIn(kExportCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The process's address space now, in bytes.
+rlim_t addressSpaceOf(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no status of the program");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').constFirst().toLongLong()) * 1024;
+    }
+    throw std::runtime_error("no VmSize in the program's status");
+}
+
+TEST_F(ExportTest, tooLittleMemoryForTheExportTextIsTheGenericFailureNotACrash) {
+    // Bare CRs: each becomes CR LF, so the export text is made beside the whole reply.
+    constexpr qsizetype kReply = qsizetype(64) << 20;
+    const QByteArray reply = "00\r\n5\r\n" + QByteArray(kReply, '\r');
+    service().trickle(kRecipientsPath, {reply, 2, std::chrono::milliseconds(1500)});
+    const QString target = folder.filePath("recipients.txt");
+    QProcess program;
+    start(program,
+          {"export", "--mailing", "A1", "--who-read", "--output", target, "--user", "demo",
+           "--password-stdin"},
+          "veltrano\n");
+    while (requestsTo(kRecipientsPath).isEmpty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Room for the rest of the reply as the transfer takes it (about 2.5 times the reply at its
+    // peak), not for the export text beside it (about 3 times).
+    const auto pid = pid_t(program.processId());
+    const rlimit limit{addressSpaceOf(pid) + rlim_t(kReply) * 11 / 4,
+                       addressSpaceOf(pid) + rlim_t(kReply) * 11 / 4};
+    ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
+    const Finished finished = finish(program);
+    EXPECT_EQ(finished.status, 1) << "ended by signal " << finished.signal;
+    EXPECT_EQ(finished.error, printedMessage(kGenericFailure));
+    EXPECT_FALSE(QFile::exists(target));
+}
+
 TEST_F(ExportTest, sendsTheCodeAsGivenWithoutItsLineFeedsAndTheChosenList) {
     const struct {
         QStringList arguments;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -134,6 +135,48 @@ TEST_F(ListRequestTest, aClosedStandardOutputIsAWriteError) {
         runInShell(R"(exec "$command" list --user demo --password-stdin >&-)", "veltrano\n");
     EXPECT_EQ(finished.status, 1);
     EXPECT_EQ(finished.error, "The list could not be written: Bad file descriptor\n");
+}
+
+TEST_F(ListRequestTest, aServiceMessageIsShownNeverObeyed) {
+    service().answer(kListMailingsPath, "5\r\n\x1b]0;Title\x07\x1b[31mRed\x7f\xc2\x9b"
+                                        "2J\r\n");
+    const Finished finished = runSignedIn({"list"});
+    EXPECT_EQ(finished.status, 1);
+    const QByteArray replaced = "\xEF\xBF\xBD";
+    EXPECT_EQ(finished.error, replaced + "]0;Title" + replaced + replaced + "[31mRed" + replaced +
+                                  replaced + "2J\n");
+}
+
+TEST_F(ListRequestTest, aNonBlockingPipeWithASlowReaderGetsTheWholeList) {
+    QByteArray reply = "00\r\n20000\r\n";
+    QByteArray expected;
+    for (int mailing = 0; mailing < 20000; ++mailing) {
+        reply += "M" + QByteArray::number(mailing) + "|Mailing\r\n";
+        expected += "M" + QByteArray::number(mailing) + "\tMailing\n";
+    }
+    service().answer(kListMailingsPath, reply);
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    // As Node.js or Python's asyncio hand a pipe to a child.
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    QProcess program;
+    program.setChildProcessModifier([writer = ends[1]] { dup2(writer, STDOUT_FILENO); });
+    start(program, {"list", "--user", "demo", "--password-stdin"}, "veltrano\n");
+    close(ends[1]);
+    // Read only once the pipe is full, and a little later.
+    for (int waited = 0, held = 0; waited < 30000 && held < 65536; waited += 10) {
+        ioctl(ends[0], FIONREAD, &held);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QByteArray read;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        read.append(buffer, got);
+    close(ends[0]);
+    const Finished finished = finish(program);
+    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+    EXPECT_EQ(read, expected);
 }
 
 TEST_F(ListRequestTest, aSigtermEndsAListBlockedOnAStalledPipe) {

@@ -111,6 +111,9 @@ public:
     void becomeStandardErrorOf(QProcess& program) const {
         program.setChildProcessModifier([fd = slave] { dup2(fd, STDERR_FILENO); });
     }
+    void becomeStandardOutputOf(QProcess& program) const {
+        program.setChildProcessModifier([fd = slave] { dup2(fd, STDOUT_FILENO); });
+    }
     QByteArray read() {
         char buffer[4096];
         for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
@@ -154,6 +157,33 @@ TEST_F(SessionTest, aSlowReplyShowsItsProgressOnATerminalOnly) {
         EXPECT_EQ(piped.status, 0);
         EXPECT_EQ(piped.error, "") << "no progress where the standard error is no terminal";
     }
+}
+
+TEST_F(SessionTest, aListOnATerminalShowsTheServicesControlCharactersNeverObeysThem) {
+    service().answer(kListMailingsPath, "00\r\n2\r\nA1|\x1b]0;T\x07\x1b[31mRed\x7f\r\nB\xc2\x9b"
+                                        "2J|x \xC3\xA7\r\n");
+    Terminal terminal;
+    QProcess program;
+    terminal.becomeStandardOutputOf(program);
+    start(program, {"list", "--user", "demo", "--password-stdin"}, "veltrano\n");
+    EXPECT_EQ(finish(program).status, 0);
+    // The terminal ends its lines with CR LF.
+    EXPECT_EQ(terminal.read(), "A1\t?]0;T??[31mRed?\r\nB?2J\tx \xC3\xA7\r\n");
+}
+
+TEST_F(SessionTest, aCtrlCIgnoredAtStartStaysIgnored) {
+    service().stayQuiet(kListMailingsPath);
+    QProcess program;
+    // As a shell starts a script's background job.
+    program.setChildProcessModifier([] { std::signal(SIGINT, SIG_IGN); });
+    start(program, {"list", "--user", "demo", "--password-stdin"}, "veltrano\n");
+    waitForRequest(service(), program);
+    // Taken now: an ended process has none, and kill(0) would reach the test's own group.
+    const auto pid = pid_t(program.processId());
+    ::kill(pid, SIGINT);
+    ASSERT_FALSE(program.waitForFinished(500)) << "Ctrl+C ended a command that ignores it";
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(finish(program).signal, SIGTERM);
 }
 
 TEST_F(SessionTest, aQuickReplyShowsNoProgressEvenOnATerminal) {
