@@ -33,7 +33,7 @@ const QString kDescription = QStringLiteral(
     "Both commands also take --max-time SECONDS, -q (--quiet) and -v (--verbose).\n"
     "The user name and password are the remembered ones unless --user and --password-stdin\n"
     "(one line of the standard input) give them. Exit status: 0 done, 1 the service or the file\n"
-    "failed (the reason is on the standard error), 2 a wrong command line.");
+    "failed or --max-time passed (the reason is on the standard error), 2 a wrong command line.");
 
 // Bytes that are no UTF-8 stand as lone low surrogates U+DC80..U+DCFF (Python's
 // "surrogateescape"), which no valid UTF-8 gives, so a file name comes back byte for byte.
