@@ -4,13 +4,12 @@
 // the window's libraries.
 #include "client/processstart.h"
 #include "commands/commandline.h"
+#include "commands/failuremessage.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <unistd.h>
@@ -33,15 +32,13 @@ std::optional<QByteArray> ownFolder() {
 
 // Replaces this process with the face, found relative to this executable, as installed and in
 // the build tree alike; returns only when it cannot.
-int runFace(const CommandLine& commandLine, const char* face, char** argv) {
+int runFace(const char* face, char** argv) {
     const std::optional<QByteArray> folder = ownFolder();
     const QByteArray path = folder.value_or(QByteArray()) + VELTRANO_FACES_FROM_FRONT "/" + face;
     if (folder)
         execv(path.constData(), argv);
-    const QByteArray reason = std::strerror(errno);
-    std::fprintf(stderr, "%s: %s could not be run: %s\n",
-                 QFile::encodeName(commandLine.programName()).constData(), path.constData(),
-                 reason.constData());
+    const int error = errno;
+    printFailure(path + " could not be run: " + std::strerror(error));
     return kCannotRunStatus;
 }
 
@@ -52,10 +49,10 @@ int main(int argc, char** argv) {
     const CommandLine commandLine(argc, argv);
     switch (commandLine.request()) {
     case CommandLine::Request::OpenWindow:
-        return runFace(commandLine, VELTRANO_WINDOW_FACE, argv);
+        return runFace(VELTRANO_WINDOW_FACE, argv);
     case CommandLine::Request::List:
     case CommandLine::Request::Export:
-        return runFace(commandLine, VELTRANO_COMMANDS_FACE, argv);
+        return runFace(VELTRANO_COMMANDS_FACE, argv);
     default:
         return commandLine.answer();
     }

@@ -1,5 +1,7 @@
 #include "commands/commandline.h"
 
+#include "commands/failuremessage.h"
+#include "commands/utf8sequence.h"
 #include "service/replylines.h"
 
 #include <QCoreApplication>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +20,9 @@ constexpr int kUsageStatus = 2;
 // And for an answer they could not write.
 constexpr int kFailureStatus = 1;
 
+// A year: longer than anyone waits, short enough for any timer.
+constexpr double kLongestMaxTime = 365.0 * 24 * 60 * 60;
+
 const QString kDescription = QStringLiteral(
     "Saves who read or clicked your Veltrano mailings to a text file.\n"
     "Without a command it opens the window; the commands need no window and no display:\n"
@@ -25,40 +31,17 @@ const QString kDescription = QStringLiteral(
     "          Prints your mailings, one a line: the code, a tab and the name.\n"
     "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
     "          [--user NAME] [--password-stdin] [--force]\n"
-    "          Saves who read or who clicked the mailing to FILE, as the window's Download.\n"
+    "          Saves who read or who clicked the mailing to FILE, as the window's Download;\n"
+    "          --output - writes it to the standard output.\n"
     "\n"
+    "Both commands also take --max-time SECONDS, -q (--quiet) and -v (--verbose).\n"
     "The user name and password are the remembered ones unless --user and --password-stdin\n"
     "(one line of the standard input) give them. Exit status: 0 done, 1 the service or the file\n"
-    "failed (the reason is on the standard error), 2 a wrong command line.");
+    "failed or --max-time passed (the reason is on the standard error), 2 a wrong command line.");
 
 // Bytes that are no UTF-8 stand as lone low surrogates U+DC80..U+DCFF (Python's
 // "surrogateescape"), which no valid UTF-8 gives, so a file name comes back byte for byte.
 constexpr char16_t kEscapedByte = 0xDC00;
-
-// The length of the valid UTF-8 sequence at `at`, 0 when there is none.
-qsizetype utf8SequenceAt(QByteArrayView bytes, qsizetype at) {
-    const auto byte = [&](qsizetype i) {
-        return uchar(bytes[at + i]);
-    };
-    const auto follows = [&](qsizetype i) {
-        return at + i < bytes.size() && (byte(i) & 0xC0) == 0x80;
-    };
-    if (byte(0) < 0x80)
-        return 1;
-    if (byte(0) >= 0xC2 && byte(0) <= 0xDF)
-        return follows(1) ? 2 : 0;
-    if (byte(0) >= 0xE0 && byte(0) <= 0xEF && follows(1) && follows(2)) {
-        const bool overlong = byte(0) == 0xE0 && byte(1) < 0xA0;
-        const bool surrogate = byte(0) == 0xED && byte(1) >= 0xA0;
-        return overlong || surrogate ? 0 : 3;
-    }
-    if (byte(0) >= 0xF0 && byte(0) <= 0xF4 && follows(1) && follows(2) && follows(3)) {
-        const bool overlong = byte(0) == 0xF0 && byte(1) < 0x90;
-        const bool beyond = byte(0) == 0xF4 && byte(1) >= 0x90;
-        return overlong || beyond ? 0 : 4;
-    }
-    return 0;
-}
 
 QString escapedArgument(QByteArrayView bytes) {
     QString text;
@@ -127,23 +110,34 @@ QString eitherOf(const QList<QCommandLineOption>& options) {
 CommandLine::CommandLine(int argc, char** argv)
     : m_help({QStringLiteral("h"), QStringLiteral("help")},
              QStringLiteral("Shows this help and exits."))
-    , m_version({QStringLiteral("v"), QStringLiteral("version")},
+    , m_version({QStringLiteral("V"), QStringLiteral("version")},
                 QStringLiteral("Shows the version and exits."))
     , m_user(QStringLiteral("user"), QStringLiteral("The Veltrano user name."),
              QStringLiteral("NAME"))
     , m_passwordStdin(QStringLiteral("password-stdin"),
                       QStringLiteral("Reads the password from the first line of the standard "
                                      "input."))
+    , m_verbose({QStringLiteral("v"), QStringLiteral("verbose")},
+                QStringLiteral("Shows each request (address, HTTP status, size and time) and the "
+                               "log's warnings on the standard error."))
+    , m_quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+              QStringLiteral("Prints no count of saved recipients and no progress."))
+    , m_maxTime(QStringLiteral("max-time"),
+                QStringLiteral("Gives up when the service has not finished within SECONDS, "
+                               "counted from the first request to the saved file."),
+                QStringLiteral("SECONDS"))
     , m_mailing(QStringLiteral("mailing"),
                 QStringLiteral("export: the mailing's code, as list prints it."),
                 QStringLiteral("CODE"))
     , m_kinds(exportKindOptions())
-    , m_output(QStringLiteral("output"), QStringLiteral("export: the file to save to."),
+    , m_output(QStringLiteral("output"),
+               QStringLiteral("export: the file to save to; - for the standard output."),
                QStringLiteral("FILE"))
     , m_force(QStringLiteral("force"), QStringLiteral("export: replaces an existing FILE.")) {
     m_parser.setApplicationDescription(kDescription);
     for (const QCommandLineOption* option :
-         QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin} +
+         QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin,
+                                          &m_verbose, &m_quiet, &m_maxTime} +
              exportOptions())
         m_parser.addOption(*option);
     m_parser.addPositionalArgument(QStringLiteral("command"),
@@ -170,7 +164,8 @@ CommandLine::Request CommandLine::read(const QStringList& arguments) {
         return Request::Refuse;
     }
     if (positional.isEmpty()) {
-        if (refusesOptions(QList<const QCommandLineOption*>{&m_user, &m_passwordStdin} +
+        if (refusesOptions(QList<const QCommandLineOption*>{&m_user, &m_passwordStdin, &m_verbose,
+                                                            &m_quiet, &m_maxTime} +
                                exportOptions(),
                            QStringLiteral("the window")))
             return Request::Refuse;
@@ -196,6 +191,10 @@ CommandLine::Request CommandLine::readCommand(const QString& name) {
         m_command.user = QString::fromUtf8(argumentBytes(*user));
     }
     m_command.passwordFromStandardInput = m_parser.isSet(m_passwordStdin);
+    m_command.verbose = m_parser.isSet(m_verbose);
+    m_command.quiet = m_parser.isSet(m_quiet);
+    if (m_parser.isSet(m_maxTime) && !readMaxTime())
+        return Request::Refuse;
     return name == QLatin1String("list") ? readList() : readExport();
 }
 
@@ -228,6 +227,22 @@ CommandLine::Request CommandLine::readExport() {
     m_command.output = argumentBytes(*output);
     m_command.force = m_parser.isSet(m_force);
     return Request::Export;
+}
+
+bool CommandLine::readMaxTime() {
+    const std::optional<QString> text = singleValue(m_maxTime);
+    if (!text)
+        return false;
+    bool isNumber = false;
+    const double seconds = text->toDouble(&isNumber);
+    if (!isNumber || !(seconds > 0 && seconds <= kLongestMaxTime)) {
+        m_error = QStringLiteral("The option --max-time needs a number of seconds above 0, such as "
+                                 "30 or 0.5.");
+        return false;
+    }
+    m_command.maxTime = std::chrono::milliseconds(qint64(std::ceil(seconds * 1000)));
+    m_command.maxTimeText = QString::number(seconds);
+    return true;
 }
 
 std::optional<QString> CommandLine::singleValue(const QCommandLineOption& option) {
@@ -270,14 +285,15 @@ int CommandLine::printAnswer(const QString& text) const {
     print(stdout, text);
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return 0;
-    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-    print(stderr,
-          m_programName + QStringLiteral(": the answer could not be written: ") + reason + '\n');
+    printFailure(QByteArray("the answer could not be written: ") + std::strerror(errno));
     return kFailureStatus;
 }
 
 int CommandLine::refuse(const QString& reason) const {
-    print(stderr, m_programName + QStringLiteral(": ") + reason + QStringLiteral("\n\n") + usage());
+    printFailure(
+        (reason +
+         QStringLiteral("\nTry '%1 --help' for more information.").arg(QLatin1String(kProgramName)))
+            .toUtf8());
     return kUsageStatus;
 }
 

@@ -8,12 +8,20 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // What the list and export commands were asked to do.
 struct ScriptedCommand {
     std::optional<QString> user;
     bool passwordFromStandardInput = false;
+    // -v: each request and the log's warnings on the standard error; -q: no count, no progress.
+    bool verbose = false;
+    bool quiet = false;
+    // --max-time: how long the service may take, from the first request to the saved file, and
+    // the seconds as they are told back.
+    std::optional<std::chrono::milliseconds> maxTime;
+    QString maxTimeText;
     // For export: the code and the file as given (the bytes of the command line, which need not be
     // UTF-8, as list prints a code), the list, and whether the file may be replaced.
     QByteArray mailingCode;
@@ -32,13 +40,13 @@ public:
     CommandLine(int argc, char** argv);
 
     Request request() const { return m_request; }
-    // The name the program was run by, for its messages.
+    // The name the program was run by, for its usage.
     const QString& programName() const { return m_programName; }
     // For List and Export.
     const ScriptedCommand& command() const { return m_command; }
     // Answers ShowHelp and ShowVersion on standard output with status 0 (1, saying why on the
-    // standard error, when the output does not take it), and Refuse with the reason and the
-    // usage on standard error with status 2. Uses the application name and version that
+    // standard error, when the output does not take it), and Refuse with the reason and where to
+    // find the usage on standard error with status 2. Uses the application name and version that
     // setApplicationIdentity() sets.
     int answer() const;
     // Refuses a line found unusable only later, such as a password input that cannot be read.
@@ -49,6 +57,7 @@ private:
     Request readCommand(const QString& name);
     Request readList();
     Request readExport();
+    bool readMaxTime();
     // The value of an option given at most once; nothing when missing or given twice.
     std::optional<QString> singleValue(const QCommandLineOption& option);
     bool refusesOptions(const QList<const QCommandLineOption*>& options, const QString& where);
@@ -62,6 +71,9 @@ private:
     const QCommandLineOption m_version;
     const QCommandLineOption m_user;
     const QCommandLineOption m_passwordStdin;
+    const QCommandLineOption m_verbose;
+    const QCommandLineOption m_quiet;
+    const QCommandLineOption m_maxTime;
     const QCommandLineOption m_mailing;
     // One for each kind of export, in the table's order.
     const QList<QCommandLineOption> m_kinds;

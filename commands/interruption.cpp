@@ -10,18 +10,21 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr std::array kHandledSignals{SIGINT, SIGTERM};
+constexpr std::array kHandledSignals{SIGINT, SIGTERM, SIGALRM};
 
 volatile std::sig_atomic_t caughtSignal = 0;
 // The handler only notes the signal and wakes the event loop through this pipe.
 int wakeUpPipe[2] = {-1, -1};
 
 void noteSignal(int signal) {
-    caughtSignal = signal;
+    // A deadline never hides an interrupt that came first.
+    if (signal != SIGALRM || caughtSignal == 0)
+        caughtSignal = signal;
     // The store's waits and statements run outside the event loop and would not see the pipe.
     SettingsAction::stopAll();
     const char byte = 0;
@@ -56,6 +59,15 @@ void handleSignals(void (*handler)(int)) {
     }
 }
 
+void setAlarm(std::chrono::milliseconds limit) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
+    itimerval timer{};
+    timer.it_value.tv_sec = time_t(seconds.count());
+    timer.it_value.tv_usec =
+        suseconds_t(std::chrono::duration_cast<std::chrono::microseconds>(limit - seconds).count());
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
 } // namespace
 
 Interruption::Interruption() {
@@ -70,6 +82,8 @@ Interruption::Interruption() {
 Interruption::~Interruption() {
     if (!m_notifier)
         return;
+    // Off before its signal's default action, which would end the process, comes back.
+    setAlarm(std::chrono::milliseconds(0));
     handleSignals(SIG_DFL);
     delete m_notifier;
     close(wakeUpPipe[0]);
@@ -81,11 +95,21 @@ int Interruption::signal() const {
     return caughtSignal;
 }
 
+void Interruption::startDeadline(std::chrono::milliseconds limit) {
+    if (m_notifier)
+        setAlarm(limit);
+}
+
+bool Interruption::deadlinePassed() const {
+    return caughtSignal == SIGALRM;
+}
+
 void Interruption::stopWaiting() {
     char bytes[16];
     while (read(wakeUpPipe[0], bytes, sizeof bytes) > 0) {
     }
-    abortPendingRequest(AbortLogging::Unlogged);
+    // An interrupt ends the program by its signal, without a word; a deadline is a failure.
+    abortPendingRequest(deadlinePassed() ? AbortLogging::Logged : AbortLogging::Unlogged);
     // Ends the loop of a wait for the keyring too, and makes every later loop return at once.
     QCoreApplication::exit(128 + caughtSignal);
 }

@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include <chrono>
+
 // Ctrl+C (SIGINT) or SIGTERM while a command runs ends it as closing the window does: the waiting
 // request ends, every later wait returns at once, and nothing is written. The command then cleans
 // up, and endBySignal() ends the process by the same signal with its default action, so that the
@@ -14,8 +16,15 @@ public:
     Interruption(const Interruption&) = delete;
     Interruption& operator=(const Interruption&) = delete;
 
-    // The signal that arrived, 0 for none.
+    // The signal that arrived, 0 for none; SIGALRM when the deadline passed.
     int signal() const;
+
+    // Ends the command as an interrupt does once `limit` has passed from now, without ending the
+    // process by a signal: the command fails instead. Like an interrupt, it also cuts short a
+    // write blocked on a stalled pipe.
+    void startDeadline(std::chrono::milliseconds limit);
+    // Whether the deadline, and no interrupt, ended the command.
+    bool deadlinePassed() const;
 
 private:
     void stopWaiting();

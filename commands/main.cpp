@@ -8,17 +8,29 @@
 #include "commands/scriptedcommands.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 namespace {
 
+// Log lines only when asked for: the failure itself is printed once, as the command's message.
+// QT_LOGGING_RULES, when set, decides instead.
+void chooseLogLines(bool verbose) {
+    if (verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("veltrano.*.info=true"));
+    else if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+}
+
 int runCommand(int argc, char** argv, const CommandLine& commandLine) {
+    chooseLogLines(commandLine.command().verbose);
     int status = 0;
     int signal = 0;
     {
         const QCoreApplication application(argc, argv);
-        const Interruption interruption;
+        Interruption interruption;
         status = runScriptedCommand(commandLine, kServiceBase, interruption);
-        signal = interruption.signal();
+        // A deadline is a failure of its own, not an interrupt.
+        signal = interruption.deadlinePassed() ? 0 : interruption.signal();
     }
     if (signal != 0)
         endBySignal(signal);

@@ -5,10 +5,13 @@
 #include "client/serviceclient.h"
 #include "client/standardstreams.h"
 #include "commands/commandline.h"
+#include "commands/failuremessage.h"
 #include "commands/interruption.h"
 #include "commands/scriptedcredentials.h"
 #include "commands/terminalprogress.h"
+#include "commands/terminaltext.h"
 #include "service/mailingtable.h"
+#include "service/recipientexport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,12 +27,12 @@ constexpr int kFailureStatus = 1;
 constexpr qsizetype kOutputChunk = qsizetype(64) * 1024;
 
 int fail(const QByteArray& reason) {
-    std::fputs((reason + '\n').constData(), stderr);
+    printFailure(reason);
     return kFailureStatus;
 }
 
 int fail(const QString& reason) {
-    return fail(reason.toLocal8Bit());
+    return fail(reason.toUtf8());
 }
 
 // The file name as the user gave it, bytes that need not be UTF-8, in quotes.
@@ -42,47 +45,26 @@ int outputFailure(const char* what, int error) {
                     .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(error))));
 }
 
-// Whether the standard output leads to the file or pipe at `path`: /dev/stdout, or the very file
+// Whether the standard error leads to the file or pipe at `path`: /dev/stderr, or the very file
 // written in place.
-bool isStandardOutput(const QByteArray& path) {
-    struct stat output {};
+bool isStandardError(const QByteArray& path) {
+    struct stat messages {};
     struct stat file {};
-    return fstat(STDOUT_FILENO, &output) == 0 && stat(path.constData(), &file) == 0 &&
-           output.st_dev == file.st_dev && output.st_ino == file.st_ino;
+    return fstat(STDERR_FILENO, &messages) == 0 && stat(path.constData(), &file) == 0 &&
+           messages.st_dev == file.st_dev && messages.st_ino == file.st_ino;
 }
 
-// Whether a character would steer a terminal (ESC, BEL, a lone CR, DEL, C1) instead of being shown.
-bool isControl(char16_t character) {
-    return (character < 0x20 && character != '\n' && character != '\t') ||
-           (character >= 0x7F && character <= 0x9F);
+// The window's message for a failure of the service, its line breaks as a terminal wants them,
+// and nothing in it that could drive one.
+int failOfService(const Failure& failure) {
+    return fail(escapedForTerminal(QString(failure.userText())
+                                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                       .trimmed()
+                                       .toUtf8()));
 }
 
-// The window's message for a failure of the service, its line breaks as a terminal wants them and
-// what the service sent shown, never obeyed; nothing for an interrupted one.
-int fail(const Failure& failure) {
-    if (failure.isCancelled())
-        return kFailureStatus;
-    QString text =
-        QString(failure.userText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed();
-    for (QChar& character : text) {
-        if (isControl(character.unicode()))
-            character = QChar::ReplacementCharacter;
-    }
-    return fail(text);
-}
-
-// A field of the list as a terminal shows it: the service's control characters (C0, DEL, and C1 in
-// UTF-8) as "?", so that they are shown, never obeyed. Scripts get the bytes as sent.
-QByteArray shownOnTerminal(QByteArray field) {
-    for (qsizetype at = 0; at < field.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(field[at]);
-        const auto next = at + 1 < field.size() ? static_cast<unsigned char>(field[at + 1]) : 0;
-        if (byte < 0x20 || byte == 0x7F)
-            field[at] = '?';
-        else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F)
-            field.replace(at, 2, "?");
-    }
-    return field;
+bool outputIsStandardOutput(const QByteArray& output) {
+    return output == "-";
 }
 
 // A code or name on one line of the list: a tab would end its field, a line feed its line.
@@ -98,7 +80,7 @@ bool somethingAt(const QByteArray& path) {
 class Command : private RequestWatch {
 public:
     Command(const CommandLine& commandLine, const QByteArray& serviceBaseAddress,
-            const Interruption& interruption)
+            Interruption& interruption)
         : m_commandLine(commandLine)
         , m_command(commandLine.command())
         , m_client(serviceBaseAddress, *this)
@@ -110,36 +92,62 @@ private:
     int list(const SignIn& signIn);
     int exportRecipients(const SignIn& signIn);
 
+    // A failure of the service; an interrupt ends without a word, a deadline with its own.
+    int report(const Failure& failure) const {
+        if (!failure.isCancelled())
+            return failOfService(failure);
+        if (m_interruption.deadlinePassed())
+            return fail(QStringLiteral("The service did not finish within %1 s.")
+                            .arg(m_command.maxTimeText));
+        return kFailureStatus;
+    }
+    int writeRecipientsOut(const QByteArray& exportText);
+    void tellSaved(qint64 count) const;
+
     bool cancelled() const override { return m_interruption.signal() != 0; }
-    void requestStarts() override { m_progress.emplace(); }
+    void requestStarts() override {
+        if (m_command.maxTime && !m_deadlineStarted) {
+            m_interruption.startDeadline(*m_command.maxTime);
+            m_deadlineStarted = true;
+        }
+        if (!m_command.quiet)
+            m_progress.emplace();
+    }
     void requestProgress(qint64 received, qint64 total) override {
-        m_progress->setProgress(received, total);
+        if (m_progress)
+            m_progress->setProgress(received, total);
     }
     void requestEnds() override {
         m_progress.reset();
         // The network is done with; what follows is output.
         restoreBrokenPipeAction();
     }
+    // Text from the service on the standard output: at a terminal with nothing in it that could
+    // drive it, elsewhere the exact bytes.
     int writeOut(QByteArrayView bytes) const {
-        return writeToStandardOutput(bytes, [this] { return cancelled(); });
+        return writeToStandardOutput(m_outputOnTerminal ? escapedForTerminal(bytes) : bytes,
+                                     [this] { return cancelled(); });
     }
 
     const CommandLine& m_commandLine;
     const ScriptedCommand& m_command;
     ServiceClient m_client;
-    const Interruption& m_interruption;
+    Interruption& m_interruption;
+    const bool m_outputOnTerminal = isatty(STDOUT_FILENO) == 1;
+    bool m_deadlineStarted = false;
     std::optional<TerminalProgress> m_progress;
 };
 
 int Command::run() {
     const bool exporting = m_commandLine.request() == CommandLine::Request::Export;
     // Checked before anything is asked of the keyring or the service.
-    if (exporting && !m_command.force && somethingAt(m_command.output))
+    if (exporting && !m_command.force && !outputIsStandardOutput(m_command.output) &&
+        somethingAt(m_command.output))
         return fail(quoted(m_command.output) + " already exists; --force replaces it.");
     const CredentialsReading reading =
         CredentialsReader(m_command.user, m_command.passwordFromStandardInput).read();
     if (cancelled())
-        return fail(Failure::cancelled());
+        return report(Failure::cancelled());
     if (const auto* refusal = std::get_if<CredentialsRefusal>(&reading))
         return refusal->usageError ? m_commandLine.refuse(refusal->reason) : fail(refusal->reason);
     const auto& credentials = std::get<ScriptedCredentials>(reading);
@@ -150,22 +158,16 @@ int Command::run() {
 int Command::list(const SignIn& signIn) {
     const Outcome<MailingTable> table = m_client.loadMailings(signIn);
     if (!table.succeeded())
-        return fail(table.failure());
+        return report(table.failure());
     const qsizetype count = table.value().mailingCount();
-    const bool toTerminal = isatty(STDOUT_FILENO) == 1;
     QByteArray lines;
     for (qsizetype slot = 1; slot <= count; ++slot) {
-        QByteArray code = oneLineField(table.value().code(slot).toByteArray().replace('\n', ""));
-        QByteArray name = oneLineField(table.value().name(slot));
-        if (toTerminal) {
-            code = shownOnTerminal(std::move(code));
-            name = shownOnTerminal(std::move(name));
-        }
-        lines += code + '\t' + name + '\n';
+        lines += oneLineField(table.value().code(slot).toByteArray().replace('\n', "")) + '\t' +
+                 oneLineField(table.value().name(slot)) + '\n';
         if (lines.size() < kOutputChunk && slot < count)
             continue;
         if (const int error = writeOut(lines); error != 0)
-            return cancelled() ? fail(Failure::cancelled()) : outputFailure("The list", error);
+            return cancelled() ? report(Failure::cancelled()) : outputFailure("The list", error);
         lines.clear();
     }
     return 0;
@@ -175,31 +177,43 @@ int Command::exportRecipients(const SignIn& signIn) {
     const Outcome<QByteArray> exportText =
         m_client.fetchRecipients(signIn, m_command.mailingCode, m_command.list);
     if (!exportText.succeeded())
-        return fail(exportText.failure());
+        return report(exportText.failure());
+    if (outputIsStandardOutput(m_command.output))
+        return writeRecipientsOut(exportText.value());
     const Outcome<qint64> saved =
         saveRecipients(m_command.output, exportText.value(),
                        m_command.force ? ExistingFile::Replace : ExistingFile::Keep,
                        [this] { return cancelled(); });
-    // Ctrl+C or SIGTERM while the text was made or written: the old file stays, the signal ends it.
-    if (cancelled())
-        return fail(Failure::cancelled());
+    // Ctrl+C or SIGTERM while the text was made or written: the old file stays, the signal ends
+    // it. A deadline that passes once the file is saved comes too late to matter.
+    if (cancelled() && !(saved.succeeded() && m_interruption.deadlinePassed()))
+        return report(Failure::cancelled());
     if (!saved.succeeded())
         return fail(saved.failure().userText());
-    const QByteArray savedLine = savedRecipientsText(saved.value()).toLocal8Bit() + '\n';
-    // Not among the recipients when they went to the standard output.
-    if (isStandardOutput(m_command.output)) {
-        std::fputs(savedLine.constData(), stderr);
-        return 0;
-    }
-    if (const int error = writeOut(savedLine); error != 0)
-        return cancelled() ? fail(Failure::cancelled())
-                           : outputFailure("The count of saved recipients", error);
+    // Not among the recipients when they went to the standard error.
+    if (!isStandardError(m_command.output))
+        tellSaved(saved.value());
     return 0;
+}
+
+int Command::writeRecipientsOut(const QByteArray& exportText) {
+    int error = writeOut(exportFileBody(exportText));
+    if (error == 0)
+        error = writeOut("\r\n");
+    if (error != 0)
+        return cancelled() ? report(Failure::cancelled()) : outputFailure("The recipients", error);
+    tellSaved(savedRecipientCount(exportText));
+    return 0;
+}
+
+void Command::tellSaved(qint64 count) const {
+    if (!m_command.quiet)
+        std::fputs((savedRecipientsText(count).toUtf8() + '\n').constData(), stderr);
 }
 
 } // namespace
 
 int runScriptedCommand(const CommandLine& commandLine, const QByteArray& serviceBaseAddress,
-                       const Interruption& interruption) {
+                       Interruption& interruption) {
     return Command(commandLine, serviceBaseAddress, interruption).run();
 }

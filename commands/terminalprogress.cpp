@@ -15,6 +15,10 @@ constexpr std::chrono::milliseconds kRedrawInterval{100};
 constexpr char kLineStart[] = "\r";
 constexpr char kEraseRest[] = "\x1b[K";
 
+bool canRedrawALine() {
+    return isatty(STDERR_FILENO) == 1 && qgetenv("TERM") != "dumb";
+}
+
 QString dataSize(qint64 bytes) {
     return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
@@ -32,7 +36,7 @@ QString progressLine(qint64 received, qint64 total) {
 } // namespace
 
 TerminalProgress::TerminalProgress()
-    : m_onTerminal(isatty(STDERR_FILENO) == 1) {
+    : m_onTerminal(canRedrawALine()) {
     if (!m_onTerminal)
         return;
     m_showTimer.setSingleShot(true);

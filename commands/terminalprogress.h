@@ -9,7 +9,8 @@
 // A command's counterpart of the window's progress bar: once a request has waited half a second,
 // one line on the standard error tells how much of the reply has arrived (and what share of it
 // when the reply announced its length), redrawn in place and cleared when the request ends. Only
-// on a terminal: a script's or cron's captured standard error stays free of it.
+// on a terminal that can redraw a line (TERM is not "dumb"): a script's or cron's captured
+// standard error stays free of it.
 class TerminalProgress {
 public:
     static constexpr std::chrono::milliseconds kShowAfter{500};

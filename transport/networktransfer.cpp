@@ -334,6 +334,13 @@ void NetworkTransfer::logOutcome(bool whole) const {
         qCWarning(lcTransport).noquote()
             << "The service at" << addressOf(*m_reply) << "answered with" << statusText;
     }
+    // Every request, for a command's --verbose.
+    if (whole) {
+        qCInfo(lcTransport).noquote()
+            << QStringLiteral("POST %1: %2, %3 bytes in %4 s")
+                   .arg(addressOf(*m_reply), statusText, QString::number(m_bodyBytes),
+                        QString::number(m_started.elapsed() / 1000.0, 'f', 1));
+    }
 }
 
 QByteArray NetworkTransfer::getChunk(int maxSize) {

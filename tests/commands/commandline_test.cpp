@@ -22,8 +22,11 @@ void PrintTo(const CommandLineCase& c, std::ostream* out) {
 
 const QString usage = QStringLiteral("Usage: veltrano-helper [options] [list | export]\n");
 
+// The reason, and where to read more; not the whole usage.
 QString refusal(const char* reason) {
-    return QStringLiteral("veltrano-helper: %1\n\n").arg(QLatin1String(reason)) + usage;
+    return QStringLiteral("veltrano-helper: %1\n"
+                          "Try 'veltrano-helper --help' for more information.\n")
+        .arg(QLatin1String(reason));
 }
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
@@ -43,12 +46,16 @@ TEST_P(CommandLineTest, isAnsweredWithoutAWindowOrADisplay) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), c.status) << error.toStdString();
     EXPECT_EQ(output.left(c.output.size()), c.output);
-    EXPECT_EQ(error.left(c.error.size()), c.error);
+    // A refusal is printed whole, once.
+    EXPECT_EQ(error, c.error);
     // Each answer goes to one stream only.
     EXPECT_TRUE(c.output.isEmpty() ? output.isEmpty() : error.isEmpty());
 }
 
 const QString version = QStringLiteral("Veltrano Helper " VELTRANO_HELPER_VERSION "\n");
+
+const char* const kMaxTimeNeeds =
+    "The option --max-time needs a number of seconds above 0, such as 30 or 0.5.";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineTest,
@@ -56,7 +63,34 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"help", {"--help"}, 0, usage, ""},
         CommandLineCase{"shortHelp", {"-h"}, 0, usage, ""},
         CommandLineCase{"version", {"--version"}, 0, version, ""},
-        CommandLineCase{"shortVersion", {"-v"}, 0, version, ""},
+        CommandLineCase{"shortVersion", {"-V"}, 0, version, ""},
+        // -v is --verbose, as in curl, and belongs to the commands.
+        CommandLineCase{"verboseForTheWindow",
+                        {"-v"},
+                        2,
+                        "",
+                        refusal("The option --verbose does not belong to the window.")},
+        CommandLineCase{"quietForTheWindow",
+                        {"--quiet"},
+                        2,
+                        "",
+                        refusal("The option --quiet does not belong to the window.")},
+        CommandLineCase{"maxTimeZero", {"list", "--max-time", "0"}, 2, "", refusal(kMaxTimeNeeds)},
+        CommandLineCase{
+            "maxTimeNegative", {"list", "--max-time=-1"}, 2, "", refusal(kMaxTimeNeeds)},
+        CommandLineCase{
+            "maxTimeWord", {"list", "--max-time", "soon"}, 2, "", refusal(kMaxTimeNeeds)},
+        CommandLineCase{
+            "maxTimeNotANumber", {"list", "--max-time", "nan"}, 2, "", refusal(kMaxTimeNeeds)},
+        CommandLineCase{
+            "maxTimeEndless", {"list", "--max-time", "inf"}, 2, "", refusal(kMaxTimeNeeds)},
+        CommandLineCase{
+            "maxTimeBeyondAYear", {"list", "--max-time", "1e9"}, 2, "", refusal(kMaxTimeNeeds)},
+        CommandLineCase{"maxTimeTwice",
+                        {"list", "--max-time", "5", "--max-time", "6"},
+                        2,
+                        "",
+                        refusal("The option --max-time is given more than once.")},
         CommandLineCase{"unknownOption", {"--bogus"}, 2, "", refusal("Unknown option 'bogus'.")},
         CommandLineCase{"unknownShortOption", {"-x"}, 2, "", refusal("Unknown option 'x'.")},
         CommandLineCase{"valueForAFlag",
@@ -146,10 +180,13 @@ TEST(CommandLineHelpTest, documentsBothCommands) {
     program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), {"--help"});
     ASSERT_TRUE(program.waitForFinished(60000));
     const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
-    for (const char* line : {"  list    [--user NAME] [--password-stdin]\n",
-                             "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
-                             "          [--user NAME] [--password-stdin] [--force]\n",
-                             "--password-stdin", "--force", "Exit status: 0 done, 1 "})
+    for (const char* line :
+         {"  list    [--user NAME] [--password-stdin]\n",
+          "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
+          "          [--user NAME] [--password-stdin] [--force]\n",
+          "--password-stdin", "--force", "Exit status: 0 done, 1 ",
+          "--output - writes it to the standard output", "  --max-time <SECONDS>", "  -q, --quiet",
+          "  -v, --verbose", "  -V, --version"})
         EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
 }
 

@@ -139,9 +139,7 @@ TEST_F(CredentialsTest, anUnusablePasswordInputIsAUsageErrorAndSendsNothing) {
         SCOPED_TRACE(c.name);
         const Finished finished = run({"list", "--user", "bob", "--password-stdin"}, c.input);
         EXPECT_EQ(finished.status, 2);
-        EXPECT_TRUE(
-            finished.error.startsWith("veltrano-helper-testcopy: " + c.reason + "\n\nUsage: "))
-            << finished.error.toStdString();
+        EXPECT_EQ(finished.error, usageRefusal(c.reason));
     }
     EXPECT_TRUE(service().requests().isEmpty());
 }

@@ -42,8 +42,8 @@ TEST_P(ExportFileTest, writesTheBytesOfTheWindowsDownloadAndTellsTheCount) {
 
     EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
     EXPECT_EQ(contentsOf(target), GetParam().file);
-    EXPECT_EQ(finished.output, GetParam().message.toUtf8() + '\n');
-    EXPECT_EQ(finished.error, "");
+    EXPECT_EQ(finished.output, "") << "the standard output carries data only";
+    EXPECT_EQ(finished.error, GetParam().message.toUtf8() + '\n');
     EXPECT_EQ(filesInFolder(), QStringList("recipients.txt"));
 }
 
@@ -133,7 +133,8 @@ TEST_F(ExportTest, anExistingFileIsKeptWithoutForceAndNothingIsAsked) {
     const Finished kept = exportTo(target);
     EXPECT_EQ(kept.status, 1);
     EXPECT_EQ(kept.output, "");
-    EXPECT_EQ(kept.error, "\"" + target.toUtf8() + "\" already exists; --force replaces it.\n");
+    EXPECT_EQ(kept.error,
+              failureLine("\"" + target.toUtf8() + "\" already exists; --force replaces it."));
     EXPECT_TRUE(service().requests().isEmpty());
     EXPECT_EQ(contentsOf(target), old);
 
@@ -186,8 +187,8 @@ TEST_F(ExportTest, aFileThatCannotBeWrittenGivesTheReasonAndEndsWithOne) {
         const Finished finished = exportTo(c.path, c.options);
         EXPECT_EQ(finished.status, 1);
         EXPECT_EQ(finished.output, "");
-        EXPECT_EQ(finished.error, "The recipients could not be saved to \"" + c.path.toUtf8() +
-                                      "\": " + c.reason + "\n");
+        EXPECT_EQ(finished.error, failureLine("The recipients could not be saved to \"" +
+                                              c.path.toUtf8() + "\": " + c.reason));
     }
 }
 
@@ -219,7 +220,8 @@ TEST_F(ExportTest, aStandardStreamAsOutputIsWrittenIntoWithoutForceAndNeverRepla
         EXPECT_EQ(contentsOf(log), "the shell's log\nr1\r\nr2\r\n\r\n");
         EXPECT_EQ(inodeOf(log), before);
         // The count never among the recipients.
-        EXPECT_EQ(toOutput ? finished.error : finished.output, "2 recipients were saved\n");
+        EXPECT_EQ(finished.output, "");
+        EXPECT_EQ(finished.error, toOutput ? "2 recipients were saved\n" : "");
         EXPECT_EQ(filesInFolder(), QStringList("cron.log"));
     }
 }
@@ -239,8 +241,8 @@ TEST_F(ExportTest, aFileThatAppearsDuringTheRequestIsKeptWithoutForce) {
     const Finished finished = finish(program);
 
     EXPECT_EQ(finished.status, 1);
-    EXPECT_EQ(finished.error,
-              "The recipients could not be saved to \"" + target.toUtf8() + "\": File exists\n");
+    EXPECT_EQ(finished.error, failureLine("The recipients could not be saved to \"" +
+                                          target.toUtf8() + "\": File exists"));
     EXPECT_EQ(contentsOf(target), old);
     EXPECT_EQ(filesInFolder(), QStringList("recipients.txt"));
 }
@@ -265,8 +267,8 @@ TEST_F(ExportTest, aFileSizeLimitIsReportedAndLeavesNoFileBehind) {
         const Finished finished = finish(program);
         EXPECT_EQ(finished.signal, 0);
         EXPECT_EQ(finished.status, 1);
-        EXPECT_EQ(finished.error, "The recipients could not be saved to \"" + path.toUtf8() +
-                                      "\": File too large\n");
+        EXPECT_EQ(finished.error, failureLine("The recipients could not be saved to \"" +
+                                              path.toUtf8() + "\": File too large"));
     }
     EXPECT_EQ(contentsOf(kept), old);
     EXPECT_EQ(filesInFolder(), QStringList("kept.txt"));
@@ -290,19 +292,29 @@ TEST_F(ExportTest, aFileNameThatIsNotUtf8IsTheUsersBytes) {
 
     const Finished kept = runInShell(script, "veltrano\n");
     EXPECT_EQ(kept.status, 1);
-    EXPECT_EQ(kept.error, "\"" + name + "\" already exists; --force replaces it.\n");
+    EXPECT_EQ(kept.error, failureLine("\"" + name + "\" already exists; --force replaces it."));
 }
 
-TEST_F(ExportTest, aClosedStandardOutputIsAWriteErrorAfterTheSave) {
+TEST_F(ExportTest, aClosedStandardOutputDoesNotMatterToAnExportIntoAFile) {
     service().answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
     const Finished finished =
         runInShell(R"("$command" export --mailing A1 --who-read --user demo --password-stdin )"
                    R"(--output recipients.txt >&-)",
                    "veltrano\n");
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_EQ(finished.error, "1 recipients were saved\n");
+    EXPECT_EQ(contentsOf(target), "r1\r\n\r\n");
+}
+
+TEST_F(ExportTest, aClosedStandardOutputIsAWriteErrorForAnExportIntoIt) {
+    service().answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
+    const Finished finished =
+        runInShell(R"("$command" export --mailing A1 --who-read --user demo --password-stdin )"
+                   R"(--output - >&-)",
+                   "veltrano\n");
     EXPECT_EQ(finished.status, 1);
     EXPECT_EQ(finished.error,
-              "The count of saved recipients could not be written: Bad file descriptor\n");
-    EXPECT_EQ(contentsOf(target), "r1\r\n\r\n");
+              failureLine("The recipients could not be written: Bad file descriptor"));
 }
 
 TEST_F(ExportTest, aStandardOutputWhoseReaderStoppedEndsTheExportBySigpipeWithoutAWord) {
@@ -353,7 +365,7 @@ TEST_F(ExportTest, aSigtermWhileTheFileIsWrittenEndsTheCommandAndKeepsTheOldFile
     EXPECT_EQ(filesInFolder(), QStringList("recipients.txt"));
 }
 
-TEST_F(ExportTest, theCountGoesAsideWhenTheStandardOutputIsTheFileWrittenInPlace) {
+TEST_F(ExportTest, theCountIsLeftOutWhenTheStandardErrorIsTheFileWrittenInPlace) {
     service().answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
     ASSERT_TRUE(writeFile(target, "old\n"));
     ASSERT_EQ(link(QFile::encodeName(target).constData(),
@@ -361,10 +373,10 @@ TEST_F(ExportTest, theCountGoesAsideWhenTheStandardOutputIsTheFileWrittenInPlace
               0);
     const Finished finished =
         runInShell(R"sh("$command" export --mailing A1 --who-read --user demo --password-stdin )sh"
-                   R"sh(--output recipients.txt --force >>recipients.txt)sh",
+                   R"sh(--output recipients.txt --force 2>>recipients.txt)sh",
                    "veltrano\n");
-    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
-    EXPECT_EQ(finished.error, "1 recipients were saved\n");
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_EQ(finished.output, "");
     EXPECT_EQ(contentsOf(target), "r1\r\n\r\n");
 }
 
@@ -374,5 +386,169 @@ TEST_F(ExportTest, aSigtermEndsAnExportBlockedOnAStalledPipe) {
         {"export", "--mailing", "A1", "--who-read", "--output", "/dev/stdout"}, kRecipientsPath);
     EXPECT_EQ(finished.signal, SIGTERM);
 }
+
+} // namespace
+
+namespace {
+
+struct StreamsCase {
+    const char* name;
+    const char* options;
+    bool toOutput; // the recipients on the standard output, else in the file
+    QByteArray error;
+};
+
+void PrintTo(const StreamsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ExportStreamsTest : public ExportTest, public ::testing::WithParamInterface<StreamsCase> {};
+
+TEST_P(ExportStreamsTest, theStandardOutputCarriesTheRecipientsOnlyAndExactly) {
+    const QByteArray recipients = "r1\x1b]52;c;SGk=\x07\r\n\xe2\x80\xaer2\\\r\n";
+    service().answer(kRecipientsPath, "00\r\n2\r\n" + recipients);
+    // A file named "-" is no output file.
+    ASSERT_TRUE(writeFile(folder.filePath("-"), "kept"));
+    const Finished finished =
+        runInShell(QStringLiteral(R"("$command" export --mailing A1 --who-read --user demo )"
+                                  R"(--password-stdin %1)")
+                       .arg(QLatin1String(GetParam().options)),
+                   "veltrano\n");
+
+    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+    EXPECT_EQ(finished.output, GetParam().toOutput ? recipients + "\r\n" : "");
+    EXPECT_EQ(finished.error, GetParam().error);
+    EXPECT_EQ(contentsOf(folder.filePath("-")), "kept");
+    if (!GetParam().toOutput) {
+        EXPECT_EQ(contentsOf(target), recipients + "\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ExportStreamsTest,
+    ::testing::Values(StreamsCase{"dash", "--output -", true, "2 recipients were saved\n"},
+                      StreamsCase{"dashQuiet", "--output - --quiet", true, ""},
+                      StreamsCase{"dashWithForce", "--output - --force", true,
+                                  "2 recipients were saved\n"},
+                      StreamsCase{"devStdoutWithForce", "--output /dev/stdout --force", true,
+                                  "2 recipients were saved\n"},
+                      StreamsCase{"fileQuiet", "--output recipients.txt -q", false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SlowServiceCase {
+    const char* name;
+    std::function<void(TestServer&)> script;
+    bool toOutput = false; // --output -, else the file
+};
+
+void PrintTo(const SlowServiceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MaxTimeTest : public ExportTest, public ::testing::WithParamInterface<SlowServiceCase> {};
+
+TEST_P(MaxTimeTest, endsAServiceThatDoesNotFinishInTimeAndWritesNothing) {
+    const QByteArray old = "old@example.com\r\n";
+    ASSERT_TRUE(writeFile(target, old));
+    GetParam().script(service());
+    const Finished finished =
+        runSignedIn({"export", "--mailing", "A1", "--who-read", "--max-time", "1.5", "--force",
+                     "--output", GetParam().toOutput ? QStringLiteral("-") : target});
+
+    EXPECT_EQ(finished.signal, 0);
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.output, "");
+    EXPECT_EQ(finished.error, failureLine("The service did not finish within 1.5 s."));
+    EXPECT_EQ(contentsOf(target), old);
+    EXPECT_EQ(filesInFolder(), QStringList("recipients.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, MaxTimeTest,
+    ::testing::Values(SlowServiceCase{"silent",
+                                      [](TestServer& server) {
+                                          server.stayQuiet(kRecipientsPath);
+                                      }},
+                      // Each byte keeps the transfer's own time-out from ending it.
+                      SlowServiceCase{"oneByteAtATime",
+                                      [](TestServer& server) {
+                                          server.trickle(kRecipientsPath,
+                                                         {"00\r\n1\r\nr1\r\n", 11,
+                                                          std::chrono::milliseconds(400)});
+                                      }},
+                      SlowServiceCase{"intoTheStandardOutput",
+                                      [](TestServer& server) { server.stayQuiet(kRecipientsPath); },
+                                      true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportTest, aPasswordTypedLateDoesNotCountAgainstMaxTime) {
+    service().answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELTRANO_TEST_COPY),
+                  {"export", "--mailing", "A1", "--who-read", "--output", target, "--max-time", "1",
+                   "--user", "demo", "--password-stdin"});
+    ASSERT_TRUE(program.waitForStarted(60000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    program.write("veltrano\n");
+    program.waitForBytesWritten(60000);
+    program.closeWriteChannel();
+    const Finished finished = finish(program);
+
+    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+    EXPECT_EQ(contentsOf(target), "r1\r\n\r\n");
+}
+
+struct LogLinesCase {
+    const char* name;
+    QStringList options;
+    QList<QByteArray> shown; // what the standard error holds, in this order
+};
+
+void PrintTo(const LogLinesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ExportLogLinesTest : public ExportTest, public ::testing::WithParamInterface<LogLinesCase> {};
+
+TEST_P(ExportLogLinesTest, aFailedSaveIsPrintedOnceAndRequestsOnlyWhenVerbose) {
+    environment.remove("QT_LOGGING_RULES");
+    service().answer(kRecipientsPath, "00\r\n1\r\nr1\r\n");
+    const QString path = folder.filePath("missing/recipients.txt");
+    const Finished finished = run(QStringList{"export", "--mailing", "A1", "--who-read", "--output",
+                                              path, "--user", "demo", "--password-stdin"}
+                                      << GetParam().options,
+                                  "s3cret-pw\n");
+
+    EXPECT_EQ(finished.status, 1);
+    const QByteArray failure = failureLine("The recipients could not be saved to \"" +
+                                           path.toUtf8() + "\": No such file or directory");
+    EXPECT_TRUE(finished.error.endsWith(failure)) << finished.error.toStdString();
+    EXPECT_EQ(finished.error.count(failure), 1);
+    qsizetype at = 0;
+    for (const QByteArray& line : GetParam().shown) {
+        at = finished.error.indexOf(line, at);
+        EXPECT_GE(at, 0) << line.toStdString() << " in " << finished.error.toStdString();
+    }
+    if (GetParam().shown.isEmpty()) {
+        EXPECT_EQ(finished.error, failure);
+    }
+    EXPECT_FALSE(finished.error.contains("s3cret")) << "no password";
+    EXPECT_FALSE(finished.error.contains("demo")) << "no user name";
+}
+
+const QByteArray kRequestLine =
+    "veltrano.transport: POST http://127.0.0.1:" + QByteArray::number(kServicePort) +
+    "/api/getmailingrecipients.php: HTTP status 200, 11 bytes in ";
+
+INSTANTIATE_TEST_SUITE_P(Options, ExportLogLinesTest,
+                         ::testing::Values(LogLinesCase{"plain", {}, {}},
+                                           LogLinesCase{
+                                               "verbose",
+                                               {"--verbose"},
+                                               {kRequestLine,
+                                                "veltrano.export: Could not save the recipients"}},
+                                           LogLinesCase{"shortVerbose", {"-v"}, {kRequestLine}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -42,15 +42,25 @@ struct Finished {
     QByteArray error;  // standard error
 };
 
-// A warning of the window as a command prints it on the standard error: its own line, without the
-// line breaks around it, with LF line ends.
+// A failure as a command prints it on the standard error: after the program's name, once.
+inline QByteArray failureLine(const QByteArray& text) {
+    return "veltrano-helper: " + text + '\n';
+}
+
+// A warning of the window as a command prints it: without the line breaks around it, with LF
+// line ends.
 inline QByteArray printedMessage(const QString& message) {
-    return QString(message).replace("\r\n", "\n").trimmed().toUtf8() + '\n';
+    return failureLine(QString(message).replace("\r\n", "\n").trimmed().toUtf8());
+}
+
+// A refused command line: the reason, and where to read more.
+inline QByteArray usageRefusal(const QByteArray& reason) {
+    return failureLine(reason + "\nTry 'veltrano-helper --help' for more information.");
 }
 
 // What a command says when it does not know the credentials.
 inline QByteArray credentialsMessage(const char* reason) {
-    return QByteArray(reason) +
+    return "veltrano-helper: " + QByteArray(reason) +
            " Give the user name with --user and the password on the standard input with "
            "--password-stdin.\n";
 }

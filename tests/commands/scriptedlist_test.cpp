@@ -111,6 +111,32 @@ TEST_P(ListFaultTest, printsTheWindowsMessageAndEndsWithOne) {
 INSTANTIATE_TEST_SUITE_P(Faults, ListFaultTest, ::testing::ValuesIn(kSignInFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ListRequestTest, aServiceMessageNeverDrivesTheTerminal) {
+    const struct {
+        const char* name;
+        QByteArray message;
+        QByteArray shown;
+    } cases[] = {
+        {"clipboardWrite", "Set\x1b]52;c;SGk=\x07", "Set\\x1B]52;c;SGk=\\x07"},
+        {"screenClearAndQuery", "A\x1b[2J\x1b[6nB\x7f", "A\\x1B[2J\\x1B[6nB\\x7F"},
+        {"c1AndBidi",
+         "x\xc2\x9b"
+         "2Jy\xe2\x80\xae"
+         "evil\xe2\x81\xa6",
+         "x\\xC2\\x9B2Jy\\xE2\\x80\\xAEevil\\xE2\\x81\\xA6"},
+        {"backslash", "no \\x41", "no \\\\x41"},
+        {"tabKept", "two\tthree", "two\tthree"},
+        {"textKept", "Zugang f\xc3\xbcr J\xc3\xb6rg", "Zugang f\xc3\xbcr J\xc3\xb6rg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service().answer(kListMailingsPath, "7\r\n" + c.message + "\r\n");
+        const Finished finished = runSignedIn({"list"});
+        EXPECT_EQ(finished.status, 1);
+        EXPECT_EQ(finished.error, failureLine(c.shown));
+    }
+}
+
 TEST_F(ListRequestTest, aServiceWhereNothingListensIsAFailure) {
     const Finished finished = runSignedIn({"list"});
     EXPECT_EQ(finished.status, 1);
@@ -134,7 +160,7 @@ TEST_F(ListRequestTest, aClosedStandardOutputIsAWriteError) {
     const Finished finished =
         runInShell(R"(exec "$command" list --user demo --password-stdin >&-)", "veltrano\n");
     EXPECT_EQ(finished.status, 1);
-    EXPECT_EQ(finished.error, "The list could not be written: Bad file descriptor\n");
+    EXPECT_EQ(finished.error, failureLine("The list could not be written: Bad file descriptor"));
 }
 
 TEST_F(ListRequestTest, aServiceMessageIsShownNeverObeyed) {
@@ -142,9 +168,8 @@ TEST_F(ListRequestTest, aServiceMessageIsShownNeverObeyed) {
                                         "2J\r\n");
     const Finished finished = runSignedIn({"list"});
     EXPECT_EQ(finished.status, 1);
-    const QByteArray replaced = "\xEF\xBF\xBD";
-    EXPECT_EQ(finished.error, replaced + "]0;Title" + replaced + replaced + "[31mRed" + replaced +
-                                  replaced + "2J\n");
+    EXPECT_EQ(finished.error,
+              "veltrano-helper: \\x1B]0;Title\\x07\\x1B[31mRed\\x7F\\xC2\\x9B2J\n");
 }
 
 TEST_F(ListRequestTest, aNonBlockingPipeWithASlowReaderGetsTheWholeList) {

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -111,7 +112,12 @@ public:
     void becomeStandardErrorOf(QProcess& program) const {
         program.setChildProcessModifier([fd = slave] { dup2(fd, STDERR_FILENO); });
     }
-    void becomeStandardOutputOf(QProcess& program) const {
+    // Without the terminal's own line-end translation, so that what is read is what was written.
+    void becomeRawStandardOutputOf(QProcess& program) const {
+        termios settings{};
+        tcgetattr(slave, &settings);
+        cfmakeraw(&settings);
+        tcsetattr(slave, TCSANOW, &settings);
         program.setChildProcessModifier([fd = slave] { dup2(fd, STDOUT_FILENO); });
     }
     QByteArray read() {
@@ -159,18 +165,6 @@ TEST_F(SessionTest, aSlowReplyShowsItsProgressOnATerminalOnly) {
     }
 }
 
-TEST_F(SessionTest, aListOnATerminalShowsTheServicesControlCharactersNeverObeysThem) {
-    service().answer(kListMailingsPath, "00\r\n2\r\nA1|\x1b]0;T\x07\x1b[31mRed\x7f\r\nB\xc2\x9b"
-                                        "2J|x \xC3\xA7\r\n");
-    Terminal terminal;
-    QProcess program;
-    terminal.becomeStandardOutputOf(program);
-    start(program, {"list", "--user", "demo", "--password-stdin"}, "veltrano\n");
-    EXPECT_EQ(finish(program).status, 0);
-    // The terminal ends its lines with CR LF.
-    EXPECT_EQ(terminal.read(), "A1\t?]0;T??[31mRed?\r\nB?2J\tx \xC3\xA7\r\n");
-}
-
 TEST_F(SessionTest, aCtrlCIgnoredAtStartStaysIgnored) {
     service().stayQuiet(kListMailingsPath);
     QProcess program;
@@ -184,6 +178,65 @@ TEST_F(SessionTest, aCtrlCIgnoredAtStartStaysIgnored) {
     ASSERT_FALSE(program.waitForFinished(500)) << "Ctrl+C ended a command that ignores it";
     ::kill(pid, SIGTERM);
     EXPECT_EQ(finish(program).signal, SIGTERM);
+}
+
+TEST_F(SessionTest, noProgressOnADumbTerminalOrWhenQuiet) {
+    const struct {
+        const char* name;
+        const char* term;
+        QStringList options;
+    } cases[] = {
+        {"dumb", "dumb", {}},
+        {"quiet", "xterm", {"-q"}},
+        {"longQuiet", "xterm", {"--quiet"}},
+    };
+    QByteArray reply = "00\r\n0\r\n";
+    reply += QByteArray(1000 - reply.size(), 'x');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service().trickle(kListMailingsPath, {reply, 2, std::chrono::milliseconds(1500)});
+        environment.insert("TERM", c.term);
+        Terminal terminal;
+        QProcess program;
+        terminal.becomeStandardErrorOf(program);
+        start(program, QStringList{"list", "--user", "demo", "--password-stdin"} << c.options,
+              "veltrano\n");
+        EXPECT_EQ(finish(program).status, 0);
+        EXPECT_EQ(terminal.read(), "");
+    }
+}
+
+TEST_F(SessionTest, serviceTextOnATerminalIsShownEscaped) {
+    const QByteArray name = "Sale\x1b]8;;http://x\x07link\x1b]8;;\x07 \xe2\x80\xae"
+                            "fdp.exe";
+    const QByteArray shownName = "Sale\\x1B]8;;http://x\\x07link\\x1B]8;;\\x07 \\xE2\\x80\\xAE"
+                                 "fdp.exe";
+    service().answer(kListMailingsPath, "00\r\n1\r\nA\x9b|" + name + "\r\n");
+    service().answer(kRecipientsPath, "00\r\n1\r\nr\x1b[2J\\\r\n");
+    const struct {
+        const char* name;
+        QStringList command;
+        QByteArray shown;
+    } cases[] = {
+        {"list", {"list"}, "A\\x9B\t" + shownName + "\n"},
+        {"exportIntoIt",
+         {"export", "--mailing", "A1", "--who-read", "--output", "-"},
+         "r\\x1B[2J\\\\\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terminal terminal;
+        QProcess program;
+        terminal.becomeRawStandardOutputOf(program);
+        start(program,
+              QStringList(c.command) << "--user"
+                                     << "demo"
+                                     << "--password-stdin",
+              "veltrano\n");
+        const Finished finished = finish(program);
+        EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+        EXPECT_EQ(terminal.read(), c.shown);
+    }
 }
 
 TEST_F(SessionTest, aQuickReplyShowsNoProgressEvenOnATerminal) {
