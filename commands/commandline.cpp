@@ -17,7 +17,7 @@ const QString kDescription = QStringLiteral(
     "Saves who read or clicked your Veltrano mailings to a text file.\n"
     "Without a command it opens the window; the commands need no window and no display:\n"
     "\n"
-    "  list    [--user NAME] [--password-stdin]\n"
+    "  list    [--json] [--user NAME] [--password-stdin]\n"
     "          Prints your mailings, one a line: the code, a tab and the name.\n"
     "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
     "          [--user NAME] [--password-stdin] [--force]\n"
@@ -130,6 +130,9 @@ CommandLine::CommandLine(int argc, char** argv)
     , m_passwordStdin(QStringLiteral("password-stdin"),
                       QStringLiteral("Reads the password from the first line of the standard "
                                      "input."))
+    , m_json(QStringLiteral("json"),
+             QStringLiteral("list: prints the mailings as one JSON array of {\"code\", \"name\"} "
+                            "objects, the texts exact."))
     , m_mailing(QStringLiteral("mailing"),
                 QStringLiteral("export: the mailing's code, as list prints it."),
                 QStringLiteral("CODE"))
@@ -139,7 +142,7 @@ CommandLine::CommandLine(int argc, char** argv)
     , m_force(QStringLiteral("force"), QStringLiteral("export: replaces an existing FILE.")) {
     m_parser.setApplicationDescription(kDescription);
     for (const QCommandLineOption* option :
-         QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin} +
+         QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin, &m_json} +
              exportOptions())
         m_parser.addOption(*option);
     m_parser.addPositionalArgument(QStringLiteral("command"),
@@ -166,7 +169,7 @@ CommandLine::Request CommandLine::read(const QStringList& arguments) {
         return Request::Refuse;
     }
     if (positional.isEmpty()) {
-        if (refusesOptions(QList<const QCommandLineOption*>{&m_user, &m_passwordStdin} +
+        if (refusesOptions(QList<const QCommandLineOption*>{&m_user, &m_passwordStdin, &m_json} +
                                exportOptions(),
                            QStringLiteral("the window")))
             return Request::Refuse;
@@ -198,10 +201,13 @@ CommandLine::Request CommandLine::readCommand(const QString& name) {
 CommandLine::Request CommandLine::readList() {
     if (refusesOptions(exportOptions(), QStringLiteral("the list command")))
         return Request::Refuse;
+    m_command.json = m_parser.isSet(m_json);
     return Request::List;
 }
 
 CommandLine::Request CommandLine::readExport() {
+    if (refusesOptions({&m_json}, QStringLiteral("the export command")))
+        return Request::Refuse;
     const auto given = [this](const QCommandLineOption& kind) {
         return m_parser.isSet(kind);
     };

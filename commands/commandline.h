@@ -14,6 +14,8 @@
 struct ScriptedCommand {
     std::optional<QString> user;
     bool passwordFromStandardInput = false;
+    // For list: one JSON array instead of the lines.
+    bool json = false;
     // For export: the code and the file as given (the bytes of the command line, which need not be
     // UTF-8, as list prints a code), the list, and whether the file may be replaced.
     QByteArray mailingCode;
@@ -60,6 +62,7 @@ private:
     const QCommandLineOption m_version;
     const QCommandLineOption m_user;
     const QCommandLineOption m_passwordStdin;
+    const QCommandLineOption m_json;
     const QCommandLineOption m_mailing;
     // One for each kind of export, in the table's order.
     const QList<QCommandLineOption> m_kinds;

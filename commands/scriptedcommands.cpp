@@ -10,6 +10,9 @@
 #include "commands/terminalprogress.h"
 #include "service/mailingtable.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -61,6 +64,14 @@ int fail(const Failure& failure) {
                     .trimmed());
 }
 
+// One mailing of list --json: an object with the service's texts, which are UTF-8 but for bytes
+// that are not, which stand as U+FFFD.
+QByteArray jsonMailing(QByteArrayView code, QByteArrayView name) {
+    const QJsonObject mailing{{QStringLiteral("code"), QString::fromUtf8(code)},
+                              {QStringLiteral("name"), QString::fromUtf8(name)}};
+    return QJsonDocument(mailing).toJson(QJsonDocument::Compact);
+}
+
 // A code or name on one line of the list: a tab would end its field, a line feed its line.
 QByteArray oneLineField(QByteArrayView field) {
     return field.toByteArray().replace('\t', ' ').replace('\n', ' ');
@@ -84,6 +95,8 @@ public:
 
 private:
     int list(const SignIn& signIn);
+    // Returns the exit status: 0 when all of `lines` went out.
+    int writeList(QByteArrayView lines) const;
     int exportRecipients(const SignIn& signIn);
 
     bool cancelled() const override { return m_interruption.signal() != 0; }
@@ -130,14 +143,25 @@ int Command::list(const SignIn& signIn) {
     const qsizetype count = table.value().mailingCount();
     QByteArray lines;
     for (qsizetype slot = 1; slot <= count; ++slot) {
-        lines += oneLineField(table.value().code(slot).toByteArray().replace('\n', "")) + '\t' +
-                 oneLineField(table.value().name(slot)) + '\n';
-        if (lines.size() < kOutputChunk && slot < count)
+        // The code as the window sends it, without the LF of the reply's line break.
+        const QByteArray code = table.value().code(slot).toByteArray().replace('\n', "");
+        const QByteArrayView name = table.value().name(slot);
+        lines += m_command.json ? (slot == 1 ? "[\n" : ",\n") + jsonMailing(code, name)
+                                : oneLineField(code) + '\t' + oneLineField(name) + '\n';
+        if (lines.size() < kOutputChunk)
             continue;
-        if (const int error = writeOut(lines); error != 0)
-            return cancelled() ? fail(Failure::cancelled()) : outputFailure("The list", error);
+        if (const int error = writeList(lines); error != 0)
+            return error;
         lines.clear();
     }
+    if (m_command.json)
+        lines += count == 0 ? "[]\n" : "\n]\n";
+    return writeList(lines);
+}
+
+int Command::writeList(QByteArrayView lines) const {
+    if (const int error = writeOut(lines); error != 0)
+        return cancelled() ? fail(Failure::cancelled()) : outputFailure("The list", error);
     return 0;
 }
 
