@@ -101,7 +101,8 @@ without_display "$stage/usr/bin/veltrano-helper" list --user u --password-stdin 
 man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$stage/usr/share/man/man1/veltrano-helper.1" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "man warns about the manual page: $man_warnings"
 step "the staged bash completion" \
-    bash "$source_dir/tests/packaging/bashcompletion_test.sh" "$stage/usr/share/bash-completion/completions"
+    bash "$source_dir/tests/packaging/bashcompletion_test.sh" "$stage/usr/share/bash-completion/completions" \
+    "$stage/usr/bin/veltrano-helper"
 changelog_version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 [ "$changelog_version" = "$version" ] ||
     fail "debian/changelog is at $changelog_version, project() at $version"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# bashcompletion_test.sh FOLDER: bash-completion's own loader finds the completion for
+# bashcompletion_test.sh FOLDER PROGRAM: bash-completion's own loader finds the completion for
 # veltrano-helper in FOLDER (as in its completionsdir), and it offers the commands, the options of
-# each, and file names after --output and --password-file.
+# each, every option that PROGRAM --help lists, and file names after --output and --password-file.
 set -euo pipefail
+# shellcheck source=helpoptions.sh
+source "$(dirname "${BASH_SOURCE[0]}")/helpoptions.sh"
+program=$(realpath "$2")
 folder=$(cd "$1" && pwd)
 [ "$(basename "$folder")" = completions ] || { echo "FAIL: $folder is no completions folder" >&2; exit 1; }
 
@@ -70,6 +73,24 @@ completes 'my secret' veltrano-helper list --password-file my
 completes "$(printf '%s\n' 'my secret' 'other folder' out.txt)" veltrano-helper export --output = ''
 completes out.txt veltrano-helper export --output = ou
 completes '' veltrano-helper frobnicate -
+
+# Whatever --help lists is offered somewhere.
+offered_anywhere() {
+    local command
+    for command in '' list export; do
+        COMP_WORDS=(veltrano-helper $command -)
+        COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+        set +e
+        "$function" veltrano-helper - "${COMP_WORDS[COMP_CWORD - 1]}"
+        set -e
+        printf '%s\n' "${COMPREPLY[@]}"
+    done
+}
+missing=$(grep -vxF -f <(offered_anywhere) <(help_options "$program")) || true
+if [ -n "$missing" ]; then
+    echo "FAIL: options of --help that the completion never offers: $(echo $missing)" >&2
+    failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "bash completion: all cases passed"

@@ -2,6 +2,8 @@
 # manpage_test.sh PROGRAM PAGE: man reads the manual page PAGE without a warning (lintian's own
 # check), and every option that PROGRAM --help lists has an entry of its own under OPTIONS.
 set -euo pipefail
+# shellcheck source=helpoptions.sh
+source "$(dirname "${BASH_SOURCE[0]}")/helpoptions.sh"
 program=$1
 page=$2
 fail() {
@@ -12,10 +14,8 @@ fail() {
 warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man warns about the manual page: $warnings"
 
-help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --help)
-# Qt's help starts an option's line with "  -h, --help" or "  --user <NAME>".
-options=$(grep -E '^  -' <<<"$help" | sed 's/^  //; s/  .*//; s/ <.*//; s/, /\n/') || true
-[ -n "$options" ] || fail "--help lists no options: $help"
+options=$(help_options "$program") || true
+[ -n "$options" ] || fail "--help lists no options"
 
 # The entries under OPTIONS are the lines indented as its terms are: "-q, --quiet", "--user NAME".
 entries=$(MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null | sed -n '/^OPTIONS$/,/^[A-Z]/p' |
