@@ -27,7 +27,7 @@ const QString kDescription = QStringLiteral(
     "Saves who read or clicked your Veltrano mailings to a text file.\n"
     "Without a command it opens the window; the commands need no window and no display:\n"
     "\n"
-    "  list    [--user NAME] [--password-stdin]\n"
+    "  list    [--json] [--user NAME] [--password-stdin]\n"
     "          Prints your mailings, one a line: the code, a tab and the name.\n"
     "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
     "          [--user NAME] [--password-stdin] [--force]\n"
@@ -126,6 +126,9 @@ CommandLine::CommandLine(int argc, char** argv)
                 QStringLiteral("Gives up when the service has not finished within SECONDS, "
                                "counted from the first request to the saved file."),
                 QStringLiteral("SECONDS"))
+    , m_json(QStringLiteral("json"),
+             QStringLiteral("list: prints the mailings as one JSON array of {\"code\", \"name\"} "
+                            "objects, the texts exact."))
     , m_mailing(QStringLiteral("mailing"),
                 QStringLiteral("export: the mailing's code, as list prints it."),
                 QStringLiteral("CODE"))
@@ -137,7 +140,7 @@ CommandLine::CommandLine(int argc, char** argv)
     m_parser.setApplicationDescription(kDescription);
     for (const QCommandLineOption* option :
          QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin,
-                                          &m_verbose, &m_quiet, &m_maxTime} +
+                                          &m_verbose, &m_quiet, &m_maxTime, &m_json} +
              exportOptions())
         m_parser.addOption(*option);
     m_parser.addPositionalArgument(QStringLiteral("command"),
@@ -165,7 +168,7 @@ CommandLine::Request CommandLine::read(const QStringList& arguments) {
     }
     if (positional.isEmpty()) {
         if (refusesOptions(QList<const QCommandLineOption*>{&m_user, &m_passwordStdin, &m_verbose,
-                                                            &m_quiet, &m_maxTime} +
+                                                            &m_quiet, &m_maxTime, &m_json} +
                                exportOptions(),
                            QStringLiteral("the window")))
             return Request::Refuse;
@@ -201,10 +204,13 @@ CommandLine::Request CommandLine::readCommand(const QString& name) {
 CommandLine::Request CommandLine::readList() {
     if (refusesOptions(exportOptions(), QStringLiteral("the list command")))
         return Request::Refuse;
+    m_command.json = m_parser.isSet(m_json);
     return Request::List;
 }
 
 CommandLine::Request CommandLine::readExport() {
+    if (refusesOptions({&m_json}, QStringLiteral("the export command")))
+        return Request::Refuse;
     const auto given = [this](const QCommandLineOption& kind) {
         return m_parser.isSet(kind);
     };

@@ -22,6 +22,8 @@ struct ScriptedCommand {
     // the seconds as they are told back.
     std::optional<std::chrono::milliseconds> maxTime;
     QString maxTimeText;
+    // For list: one JSON array instead of the lines.
+    bool json = false;
     // For export: the code and the file as given (the bytes of the command line, which need not be
     // UTF-8, as list prints a code), the list, and whether the file may be replaced.
     QByteArray mailingCode;
@@ -74,6 +76,7 @@ private:
     const QCommandLineOption m_verbose;
     const QCommandLineOption m_quiet;
     const QCommandLineOption m_maxTime;
+    const QCommandLineOption m_json;
     const QCommandLineOption m_mailing;
     // One for each kind of export, in the table's order.
     const QList<QCommandLineOption> m_kinds;

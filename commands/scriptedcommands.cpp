@@ -13,6 +13,9 @@
 #include "service/mailingtable.h"
 #include "service/recipientexport.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -67,6 +70,14 @@ bool outputIsStandardOutput(const QByteArray& output) {
     return output == "-";
 }
 
+// One mailing of list --json: an object with the service's texts, which are UTF-8 but for bytes
+// that are not, which stand as U+FFFD.
+QByteArray jsonMailing(QByteArrayView code, QByteArrayView name) {
+    const QJsonObject mailing{{QStringLiteral("code"), QString::fromUtf8(code)},
+                              {QStringLiteral("name"), QString::fromUtf8(name)}};
+    return QJsonDocument(mailing).toJson(QJsonDocument::Compact);
+}
+
 // A code or name on one line of the list: a tab would end its field, a line feed its line.
 QByteArray oneLineField(QByteArrayView field) {
     return field.toByteArray().replace('\t', ' ').replace('\n', ' ');
@@ -90,6 +101,8 @@ public:
 
 private:
     int list(const SignIn& signIn);
+    // Returns the exit status: 0 when all of `lines` went out.
+    int writeList(QByteArrayView lines) const;
     int exportRecipients(const SignIn& signIn);
 
     // A failure of the service; an interrupt ends without a word, a deadline with its own.
@@ -162,14 +175,25 @@ int Command::list(const SignIn& signIn) {
     const qsizetype count = table.value().mailingCount();
     QByteArray lines;
     for (qsizetype slot = 1; slot <= count; ++slot) {
-        lines += oneLineField(table.value().code(slot).toByteArray().replace('\n', "")) + '\t' +
-                 oneLineField(table.value().name(slot)) + '\n';
-        if (lines.size() < kOutputChunk && slot < count)
+        // The code as the window sends it, without the LF of the reply's line break.
+        const QByteArray code = table.value().code(slot).toByteArray().replace('\n', "");
+        const QByteArrayView name = table.value().name(slot);
+        lines += m_command.json ? (slot == 1 ? "[\n" : ",\n") + jsonMailing(code, name)
+                                : oneLineField(code) + '\t' + oneLineField(name) + '\n';
+        if (lines.size() < kOutputChunk)
             continue;
-        if (const int error = writeOut(lines); error != 0)
-            return cancelled() ? report(Failure::cancelled()) : outputFailure("The list", error);
+        if (const int error = writeList(lines); error != 0)
+            return error;
         lines.clear();
     }
+    if (m_command.json)
+        lines += count == 0 ? "[]\n" : "\n]\n";
+    return writeList(lines);
+}
+
+int Command::writeList(QByteArrayView lines) const {
+    if (const int error = writeOut(lines); error != 0)
+        return cancelled() ? report(Failure::cancelled()) : outputFailure("The list", error);
     return 0;
 }
 

@@ -10,8 +10,8 @@ run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     qtkeychain-qt6-dev libsqlite3-dev
-    # the manual page
-    scdoc
+    # the manual page, and where the bash completion goes (bash-completion's pkg-config file)
+    scdoc bash-completion
     # the demo service
     libcpp-httplib-dev
 )

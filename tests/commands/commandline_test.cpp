@@ -112,6 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "",
                         refusal("The option --output does not belong to the list command.")},
+        CommandLineCase{"jsonForExport",
+                        {"export", "--json", "--mailing", "A", "--who-read", "--output", "f"},
+                        2,
+                        "",
+                        refusal("The option --json does not belong to the export command.")},
+        CommandLineCase{"jsonForTheWindow",
+                        {"--json"},
+                        2,
+                        "",
+                        refusal("The option --json does not belong to the window.")},
         CommandLineCase{"exportWithoutList",
                         {"export", "--mailing", "A", "--output", "f"},
                         2,
@@ -181,7 +191,7 @@ TEST(CommandLineHelpTest, documentsBothCommands) {
     ASSERT_TRUE(program.waitForFinished(60000));
     const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
     for (const char* line :
-         {"  list    [--user NAME] [--password-stdin]\n",
+         {"  list    [--json] [--user NAME] [--password-stdin]\n",
           "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
           "          [--user NAME] [--password-stdin] [--force]\n",
           "--password-stdin", "--force", "Exit status: 0 done, 1 ",

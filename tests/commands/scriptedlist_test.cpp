@@ -3,6 +3,11 @@
 #include "tests/commands/scriptedfixture.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
 
 #include <chrono>
 #include <csignal>
@@ -64,6 +69,102 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 using ListRequestTest = ScriptedTest;
+
+class JsonListTest : public ScriptedTest, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(JsonListTest, printsOneArrayWithTheTextsExactInEveryLocale) {
+    service().answer(kListMailingsPath, GetParam().reply);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        environment.insert("LC_ALL", locale);
+        const Finished finished = runSignedIn({"list", "--json"});
+
+        EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+        EXPECT_EQ(finished.output, GetParam().output);
+        EXPECT_EQ(finished.error, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, JsonListTest,
+    ::testing::Values(
+        ListCase{"empty", "00\r\n0\r\n", "[]\n"},
+        ListCase{"negativeCount", "00\r\n-2\r\nA1|First\r\n", "[]\n"},
+        ListCase{"inTheOrderOfTheReply", "00\r\n2\r\nB2|Second\r\nA1|First",
+                 "[\n{\"code\":\"B2\",\"name\":\"Second\"},\n{\"code\":\"A1\",\"name\":\"First\"}"
+                 "\n]\n"},
+        ListCase{"tabsEscapedAndLineFeedsOfCodesDroppedAsTheWindowSendsThem",
+                 "00\r\n2\r\nA\tB|Na\tme\r\nC\nD|x\ny\n\r\n",
+                 "[\n{\"code\":\"A\\tB\",\"name\":\"Na\\tme\"},\n"
+                 "{\"code\":\"CD\",\"name\":\"x\\ny\\n\"}\n]\n"},
+        ListCase{"quotesAndBackslashes", "00\r\n1\r\nQ\"1\\|say \"hi\" \\ bye\r\n",
+                 "[\n{\"code\":\"Q\\\"1\\\\\",\"name\":\"say \\\"hi\\\" \\\\ bye\"}\n]\n"},
+        ListCase{"controlCharacters", bytes("00\r\n1\r\n\x01\x1f|\x1b]52;c;eA==\x07 \0end\r\n"),
+                 "[\n{\"code\":\"\\u0001\\u001f\",\"name\":\"\\u001b]52;c;eA==\\u0007 "
+                 "\\u0000end\"}\n]\n"},
+        ListCase{"bytesThatAreNotUtf8BecomeReplacementCharacters",
+                 "00\r\n1\r\n\xFF|Fr\xC3\xBChling \xFE\xC3(\r\n",
+                 "[\n{\"code\":\"\xEF\xBF\xBD\",\"name\":\"Fr\xC3\xBChling "
+                 "\xEF\xBF\xBD\xEF\xBF\xBD(\"}\n]\n"},
+        ListCase{"spacesKeptAndMissingFieldsEmpty", "00\r\n3\r\n A1 | Name \r\nB2\r\n",
+                 "[\n{\"code\":\" A1 \",\"name\":\" Name \"},\n{\"code\":\"B2\",\"name\":\"\"},\n"
+                 "{\"code\":\"\",\"name\":\"\"}\n]\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListRequestTest, aLargeJsonListIsOneArrayOfEveryMailing) {
+    constexpr int kMailings = 100000;
+    QByteArray reply = "00\r\n" + QByteArray::number(kMailings) + "\r\n";
+    for (int mailing = 0; mailing < kMailings; ++mailing)
+        reply += "M\t" + QByteArray::number(mailing) + "|\"Mailing\"\r\n";
+    service().answer(kListMailingsPath, reply);
+    const Finished finished = runSignedIn({"list", "--json"});
+    ASSERT_EQ(finished.status, 0) << finished.error.toStdString();
+
+    QJsonParseError error{};
+    const QJsonArray mailings = QJsonDocument::fromJson(finished.output, &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ASSERT_EQ(mailings.size(), kMailings);
+    for (const int mailing : {0, 1, kMailings / 2, kMailings - 1}) {
+        EXPECT_EQ(mailings.at(mailing)["code"].toString(), QStringLiteral("M\t%1").arg(mailing));
+        EXPECT_EQ(mailings.at(mailing)["name"].toString(), QStringLiteral("\"Mailing\""));
+    }
+}
+
+TEST_F(ListRequestTest, exportTakesEachCodeAsJsonGivesIt) {
+    const struct {
+        QByteArray listed;
+        QByteArray sent;
+    } codes[] = {
+        {"T\tab", "T%09ab"},
+        {"Q\"u\\o", "Q%22u%5Co"},
+        {"Fr\xC3\xBCh", "Fr%C3%BCh"},
+        {" sp ", "+sp+"},
+        {"\x01\x7F", "%01%7F"},
+        {"\xE2\x80\xAE"
+         "R",
+         "%E2%80%AER"},
+        {"\nC\n3", "C3"},
+    };
+    QByteArray reply = "00\r\n" + QByteArray::number(std::size(codes)) + "\r\n";
+    for (const auto& code : codes)
+        reply += code.listed + "|name\r\n";
+    service().answer(kListMailingsPath, reply);
+    service().answer(kRecipientsPath, "00\r\n0\r\n");
+    const Finished listed = runSignedIn({"list", "--json"});
+    ASSERT_EQ(listed.status, 0) << listed.error.toStdString();
+    const QJsonArray mailings = QJsonDocument::fromJson(listed.output).array();
+    ASSERT_EQ(mailings.size(), qsizetype(std::size(codes)));
+
+    for (qsizetype at = 0; at < mailings.size(); ++at) {
+        SCOPED_TRACE(codes[at].sent.toStdString());
+        const Finished exported =
+            runSignedIn({"export", "--who-read", "--force", "--output", folder.filePath("r.txt"),
+                         "--mailing", mailings.at(at)["code"].toString()});
+        EXPECT_EQ(exported.status, 0) << exported.error.toStdString();
+        EXPECT_EQ(requestsTo(kRecipientsPath).constLast().body,
+                  "l=demo&p=veltrano&m=" + codes[at].sent + "&t=0");
+    }
+}
 
 TEST_F(ListRequestTest, sendsTheTrimmedCredentialsFormEncodedInUtf8AsTheWindowDoes) {
     service().answer(kListMailingsPath, "00\r\n0\r\n");

@@ -3,7 +3,8 @@
 #
 # Installs the build into a staging folder and checks what a user gets: exactly the expected
 # files, a valid desktop entry and AppStream data that name each other and the icon, the icon at
-# every size, a manual page that man reads without a warning, and a program that answers
+# every size, a manual page that man reads without a warning, a bash completion that
+# bash-completion loads and that completes, and a program that answers
 # --version without a display with Qt Core alone and runs its commands from its private folder.
 # Then builds the Debian package the Debian way from SOURCE_DIR (scripts/build-package.sh) and
 # checks it: lintian finds no error and no warning, every program in it is hardened, it depends on
@@ -52,6 +53,9 @@ expected=$({
     echo "usr/share/metainfo/$id.metainfo.xml"
     echo "$icons/scalable/apps/$id.svg"
     echo usr/share/man/man1/veltrano-helper.1
+    echo usr/share/bash-completion/completions/veltrano-helper
+    echo usr/share/zsh/vendor-completions/_veltrano-helper
+    echo usr/share/fish/vendor_completions.d/veltrano-helper.fish
     for size in 16 24 32 48 64 128 256; do echo "$icons/${size}x$size/apps/$id.png"; done
 } | sort)
 [ "$installed" = "$expected" ] ||
@@ -96,6 +100,9 @@ without_display "$stage/usr/bin/veltrano-helper" list --user u --password-stdin 
 
 man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$stage/usr/share/man/man1/veltrano-helper.1" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "man warns about the manual page: $man_warnings"
+step "the staged bash completion" \
+    bash "$source_dir/tests/packaging/bashcompletion_test.sh" "$stage/usr/share/bash-completion/completions" \
+    "$stage/usr/bin/veltrano-helper"
 changelog_version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 [ "$changelog_version" = "$version" ] ||
     fail "debian/changelog is at $changelog_version, project() at $version"
