@@ -17,14 +17,15 @@ const QString kDescription = QStringLiteral(
     "Saves who read or clicked your Veltrano mailings to a text file.\n"
     "Without a command it opens the window; the commands need no window and no display:\n"
     "\n"
-    "  list    [--user NAME] [--password-stdin]\n"
+    "  list    [--user NAME] [--password-stdin | --password-file FILE]\n"
     "          Prints your mailings, one a line: the code, a tab and the name.\n"
     "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
-    "          [--user NAME] [--password-stdin] [--force]\n"
+    "          [--user NAME] [--password-stdin | --password-file FILE] [--force]\n"
     "          Saves who read or who clicked the mailing to FILE, as the window's Download.\n"
     "\n"
     "The user name and password are the remembered ones unless --user and --password-stdin\n"
-    "(one line of the standard input) give them. Exit status: 0 done, 1 the service or the file\n"
+    "(one line of the standard input) or --password-file give them; at a terminal, what is\n"
+    "neither given nor remembered is asked for. Exit status: 0 done, 1 the service or the file\n"
     "failed (the reason is on the standard error), 2 a wrong command line.");
 
 // Bytes that are no UTF-8 stand as lone low surrogates U+DC80..U+DCFF (Python's
@@ -130,6 +131,10 @@ CommandLine::CommandLine(int argc, char** argv)
     , m_passwordStdin(QStringLiteral("password-stdin"),
                       QStringLiteral("Reads the password from the first line of the standard "
                                      "input."))
+    , m_passwordFile(QStringLiteral("password-file"),
+                     QStringLiteral("Reads the password from the first line of FILE, which only "
+                                    "you may read or change."),
+                     QStringLiteral("FILE"))
     , m_mailing(QStringLiteral("mailing"),
                 QStringLiteral("export: the mailing's code, as list prints it."),
                 QStringLiteral("CODE"))
@@ -139,7 +144,8 @@ CommandLine::CommandLine(int argc, char** argv)
     , m_force(QStringLiteral("force"), QStringLiteral("export: replaces an existing FILE.")) {
     m_parser.setApplicationDescription(kDescription);
     for (const QCommandLineOption* option :
-         QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin} +
+         QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin,
+                                          &m_passwordFile} +
              exportOptions())
         m_parser.addOption(*option);
     m_parser.addPositionalArgument(QStringLiteral("command"),
@@ -166,9 +172,10 @@ CommandLine::Request CommandLine::read(const QStringList& arguments) {
         return Request::Refuse;
     }
     if (positional.isEmpty()) {
-        if (refusesOptions(QList<const QCommandLineOption*>{&m_user, &m_passwordStdin} +
-                               exportOptions(),
-                           QStringLiteral("the window")))
+        if (refusesOptions(
+                QList<const QCommandLineOption*>{&m_user, &m_passwordStdin, &m_passwordFile} +
+                    exportOptions(),
+                QStringLiteral("the window")))
             return Request::Refuse;
         return Request::OpenWindow;
     }
@@ -192,7 +199,28 @@ CommandLine::Request CommandLine::readCommand(const QString& name) {
         m_command.user = QString::fromUtf8(argumentBytes(*user));
     }
     m_command.passwordFromStandardInput = m_parser.isSet(m_passwordStdin);
+    if (!readPasswordFile())
+        return Request::Refuse;
     return name == QLatin1String("list") ? readList() : readExport();
+}
+
+bool CommandLine::readPasswordFile() {
+    if (!m_parser.isSet(m_passwordFile))
+        return true;
+    if (m_command.passwordFromStandardInput) {
+        m_error = QStringLiteral("The options --password-stdin and --password-file exclude each "
+                                 "other.");
+        return false;
+    }
+    const std::optional<QString> file = singleValue(m_passwordFile);
+    if (!file)
+        return false;
+    if (file->isEmpty()) {
+        m_error = QStringLiteral("The password file name is empty.");
+        return false;
+    }
+    m_command.passwordFile = argumentBytes(*file);
+    return true;
 }
 
 CommandLine::Request CommandLine::readList() {

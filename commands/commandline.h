@@ -14,6 +14,8 @@
 struct ScriptedCommand {
     std::optional<QString> user;
     bool passwordFromStandardInput = false;
+    // The file named by --password-file, as given.
+    std::optional<QByteArray> passwordFile;
     // For export: the code and the file as given (the bytes of the command line, which need not be
     // UTF-8, as list prints a code), the list, and whether the file may be replaced.
     QByteArray mailingCode;
@@ -46,6 +48,7 @@ public:
 private:
     Request read(const QStringList& arguments);
     Request readCommand(const QString& name);
+    bool readPasswordFile();
     Request readList();
     Request readExport();
     // The value of an option given at most once; nothing when missing or given twice.
@@ -60,6 +63,7 @@ private:
     const QCommandLineOption m_version;
     const QCommandLineOption m_user;
     const QCommandLineOption m_passwordStdin;
+    const QCommandLineOption m_passwordFile;
     const QCommandLineOption m_mailing;
     // One for each kind of export, in the table's order.
     const QList<QCommandLineOption> m_kinds;

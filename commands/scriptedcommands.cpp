@@ -112,7 +112,7 @@ int Command::run() {
     // Checked before anything is asked of the keyring or the service.
     if (exporting && !m_command.force && somethingAt(m_command.output))
         return fail(quoted(m_command.output) + " already exists; --force replaces it.");
-    CredentialsReader reader(m_command.user, m_command.passwordFromStandardInput);
+    CredentialsReader reader(m_command);
     const std::optional<ScriptedCredentials> credentials = reader.read();
     if (cancelled())
         return fail(Failure::cancelled());

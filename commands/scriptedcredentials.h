@@ -6,11 +6,15 @@
 #include <chrono>
 #include <optional>
 
+struct ScriptedCommand;
+
 // The user name and password of a command, as the service gets them: UTF-8, trimmed of spaces as
 // the window trims its boxes. The user name is --user or the remembered one; the password is a
-// line of the standard input (--password-stdin) or the remembered one. Nothing is remembered or
-// moved here, and the password is never shown; a forget that the window could not finish is
-// finished before the remembered password is read.
+// line of the standard input (--password-stdin), of a file (--password-file) or the remembered
+// one. At a terminal, what is neither given nor remembered is asked for, and --password-stdin asks
+// too, without showing what is typed. Nothing is remembered or moved here, and the password is
+// never shown; a forget that the window could not finish is finished before the remembered
+// password is read.
 struct ScriptedCredentials {
     QByteArray user;
     QByteArray password;
@@ -28,18 +32,27 @@ inline constexpr std::chrono::seconds kCredentialStoreWait(5);
 
 class CredentialsReader {
 public:
-    CredentialsReader(std::optional<QString> user, bool passwordFromStandardInput);
+    explicit CredentialsReader(const ScriptedCommand& command);
 
-    // Reads the standard input first, so that an unusable line is refused before the keyring is
-    // asked anything.
+    // Reads the standard input or the password file first, so that an unusable line is refused
+    // before the keyring is asked anything. Nothing also when Ctrl+C or SIGTERM ended a prompt.
     std::optional<ScriptedCredentials> read();
     const CredentialsRefusal& refusal() const { return m_refusal; }
 
 private:
-    std::optional<QByteArray> passwordFromStandardInput();
+    // Where the password comes from, for its checks and their messages.
+    struct PasswordInput;
+
+    std::optional<QByteArray> givenPassword();
+    std::optional<QByteArray> passwordFromFile(const QByteArray& path);
+    std::optional<QByteArray> acceptedPassword(const std::optional<QByteArray>& line,
+                                               const PasswordInput& input);
+    std::optional<ScriptedCredentials> withTypedPassword(const QByteArray& user);
+    std::optional<QByteArray> typedUser();
     std::optional<ScriptedCredentials> refuse(QString reason, bool usageError);
 
-    std::optional<QString> m_user;
-    bool m_passwordFromStandardInput;
+    const ScriptedCommand& m_command;
+    // Whether a person at a terminal can be asked.
+    const bool m_atTerminal;
     CredentialsRefusal m_refusal;
 };

@@ -117,6 +117,27 @@ INSTANTIATE_TEST_SUITE_P(
             refusal("The option --mailing is given more than once.")},
         CommandLineCase{
             "userOfBlanks", {"list", "--user", "  "}, 2, "", refusal("The user name is empty.")},
+        CommandLineCase{"passwordFromTwoPlaces",
+                        {"list", "--password-stdin", "--password-file", "f"},
+                        2,
+                        "",
+                        refusal("The options --password-stdin and --password-file exclude each "
+                                "other.")},
+        CommandLineCase{"passwordFileGivenTwice",
+                        {"list", "--password-file", "f", "--password-file", "g"},
+                        2,
+                        "",
+                        refusal("The option --password-file is given more than once.")},
+        CommandLineCase{"emptyPasswordFileName",
+                        {"list", "--password-file="},
+                        2,
+                        "",
+                        refusal("The password file name is empty.")},
+        CommandLineCase{"passwordFileForTheWindow",
+                        {"--password-file", "f"},
+                        2,
+                        "",
+                        refusal("The option --password-file does not belong to the window.")},
         CommandLineCase{
             "missingValue", {"list", "--user"}, 2, "", refusal("Missing value after '--user'.")},
         // A wrong line is refused even when it also asks for help.
@@ -132,10 +153,11 @@ TEST(CommandLineHelpTest, documentsBothCommands) {
     program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), {"--help"});
     ASSERT_TRUE(program.waitForFinished(60000));
     const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
-    for (const char* line : {"  list    [--user NAME] [--password-stdin]\n",
-                             "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
-                             "          [--user NAME] [--password-stdin] [--force]\n",
-                             "--password-stdin", "--force", "Exit status: 0 done, 1 "})
+    for (const char* line :
+         {"  list    [--user NAME] [--password-stdin | --password-file FILE]\n",
+          "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
+          "          [--user NAME] [--password-stdin | --password-file FILE] [--force]\n",
+          "--password-stdin", "--password-file FILE", "--force", "Exit status: 0 done, 1 "})
         EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
 }
 
