@@ -22,7 +22,8 @@ QByteArray noDisplayLine;
 
 QByteArray whyNoDisplay() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty())
+    const bool platformOfADisplay = platform == "xcb" || platform.startsWith("wayland");
+    if (!platform.isEmpty() && !platformOfADisplay)
         return "The Qt platform \"" + platform + "\" could not be started";
     QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty())

@@ -198,6 +198,8 @@ TEST(WindowStartTest, withoutADisplaySaysSoInOneLineAndEndsWithOne) {
          unreachable,
          {},
          QStringLiteral("veltrano-helper: The display \"%1\" cannot be reached").arg(unreachable)},
+        {"unreachableNamingItsPlatform", unreachable, "xcb",
+         QStringLiteral("veltrano-helper: The display \"%1\" cannot be reached").arg(unreachable)},
         {"unknownPlatform",
          {},
          "nonesuch",

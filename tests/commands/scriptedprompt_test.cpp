@@ -62,8 +62,10 @@ TEST_P(PromptCaseTest, asksForWhatIsNeitherGivenNorRememberedAndHidesThePassword
     EXPECT_EQ(requestsTo(kListMailingsPath).front().body, c.body);
     EXPECT_TRUE(terminal.echoes());
     const QByteArray shown = terminal.read();
-    for (const Exchange& exchange : c.exchanges)
+    for (const Exchange& exchange : c.exchanges) {
         EXPECT_EQ(shown.contains(exchange.typed), exchange.shown) << shown.toStdString();
+        EXPECT_TRUE(exchange.shown || !finished.error.contains(exchange.typed));
+    }
     if (c.exchanges.isEmpty()) {
         EXPECT_EQ(shown, "");
     }
