@@ -99,6 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"list", "--password-stdin"},
                    {{"Password for alice: ", "s3cret-typed", false}},
                    "l=alice&p=s3cret-typed"},
+        // The remembered name is outside input: it cannot drive the terminal from the prompt.
+        PromptCase{"rememberedUserShownWithoutItsControls",
+                   QString::fromUtf8("ali\x1b[2J\u202E"
+                                     "ce"),
+                   "s3cret",
+                   {"list", "--password-stdin"},
+                   {{"Password for ali?[2J?ce: ", "s3cret-typed", false}},
+                   "l=ali%1B%5B2J%E2%80%AEce&p=s3cret-typed"},
         PromptCase{"rememberedAsksNothing", "alice", "s3cret", {"list"}, {}, "l=alice&p=s3cret"}),
     [](const auto& info) { return std::string(info.param.name); });
 
