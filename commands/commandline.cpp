@@ -27,16 +27,17 @@ const QString kDescription = QStringLiteral(
     "Saves who read or clicked your Veltrano mailings to a text file.\n"
     "Without a command it opens the window; the commands need no window and no display:\n"
     "\n"
-    "  list    [--json] [--user NAME] [--password-stdin]\n"
+    "  list    [--json] [--user NAME] [--password-stdin | --password-file FILE]\n"
     "          Prints your mailings, one a line: the code, a tab and the name.\n"
     "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
-    "          [--user NAME] [--password-stdin] [--force]\n"
+    "          [--user NAME] [--password-stdin | --password-file FILE] [--force]\n"
     "          Saves who read or who clicked the mailing to FILE, as the window's Download;\n"
     "          --output - writes it to the standard output.\n"
     "\n"
     "Both commands also take --max-time SECONDS, -q (--quiet) and -v (--verbose).\n"
     "The user name and password are the remembered ones unless --user and --password-stdin\n"
-    "(one line of the standard input) give them. Exit status: 0 done, 1 the service or the file\n"
+    "(one line of the standard input) or --password-file give them; at a terminal, what is\n"
+    "neither given nor remembered is asked for. Exit status: 0 done, 1 the service or the file\n"
     "failed or --max-time passed (the reason is on the standard error), 2 a wrong command line.");
 
 // Bytes that are no UTF-8 stand as lone low surrogates U+DC80..U+DCFF (Python's
@@ -117,6 +118,10 @@ CommandLine::CommandLine(int argc, char** argv)
     , m_passwordStdin(QStringLiteral("password-stdin"),
                       QStringLiteral("Reads the password from the first line of the standard "
                                      "input."))
+    , m_passwordFile(QStringLiteral("password-file"),
+                     QStringLiteral("Reads the password from the first line of FILE, which only "
+                                    "you may read or change."),
+                     QStringLiteral("FILE"))
     , m_verbose({QStringLiteral("v"), QStringLiteral("verbose")},
                 QStringLiteral("Shows each request (address, HTTP status, size and time) and the "
                                "log's warnings on the standard error."))
@@ -140,7 +145,8 @@ CommandLine::CommandLine(int argc, char** argv)
     m_parser.setApplicationDescription(kDescription);
     for (const QCommandLineOption* option :
          QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin,
-                                          &m_verbose, &m_quiet, &m_maxTime, &m_json} +
+                                          &m_passwordFile, &m_verbose, &m_quiet, &m_maxTime,
+                                          &m_json} +
              exportOptions())
         m_parser.addOption(*option);
     m_parser.addPositionalArgument(QStringLiteral("command"),
@@ -167,8 +173,9 @@ CommandLine::Request CommandLine::read(const QStringList& arguments) {
         return Request::Refuse;
     }
     if (positional.isEmpty()) {
-        if (refusesOptions(QList<const QCommandLineOption*>{&m_user, &m_passwordStdin, &m_verbose,
-                                                            &m_quiet, &m_maxTime, &m_json} +
+        if (refusesOptions(QList<const QCommandLineOption*>{&m_user, &m_passwordStdin,
+                                                            &m_passwordFile, &m_verbose, &m_quiet,
+                                                            &m_maxTime, &m_json} +
                                exportOptions(),
                            QStringLiteral("the window")))
             return Request::Refuse;
@@ -194,11 +201,32 @@ CommandLine::Request CommandLine::readCommand(const QString& name) {
         m_command.user = QString::fromUtf8(argumentBytes(*user));
     }
     m_command.passwordFromStandardInput = m_parser.isSet(m_passwordStdin);
+    if (!readPasswordFile())
+        return Request::Refuse;
     m_command.verbose = m_parser.isSet(m_verbose);
     m_command.quiet = m_parser.isSet(m_quiet);
     if (m_parser.isSet(m_maxTime) && !readMaxTime())
         return Request::Refuse;
     return name == QLatin1String("list") ? readList() : readExport();
+}
+
+bool CommandLine::readPasswordFile() {
+    if (!m_parser.isSet(m_passwordFile))
+        return true;
+    if (m_command.passwordFromStandardInput) {
+        m_error = QStringLiteral("The options --password-stdin and --password-file exclude each "
+                                 "other.");
+        return false;
+    }
+    const std::optional<QString> file = singleValue(m_passwordFile);
+    if (!file)
+        return false;
+    if (file->isEmpty()) {
+        m_error = QStringLiteral("The password file name is empty.");
+        return false;
+    }
+    m_command.passwordFile = argumentBytes(*file);
+    return true;
 }
 
 CommandLine::Request CommandLine::readList() {

@@ -15,6 +15,8 @@
 struct ScriptedCommand {
     std::optional<QString> user;
     bool passwordFromStandardInput = false;
+    // The file named by --password-file, as given.
+    std::optional<QByteArray> passwordFile;
     // -v: each request and the log's warnings on the standard error; -q: no count, no progress.
     bool verbose = false;
     bool quiet = false;
@@ -57,6 +59,7 @@ public:
 private:
     Request read(const QStringList& arguments);
     Request readCommand(const QString& name);
+    bool readPasswordFile();
     Request readList();
     Request readExport();
     bool readMaxTime();
@@ -73,6 +76,7 @@ private:
     const QCommandLineOption m_version;
     const QCommandLineOption m_user;
     const QCommandLineOption m_passwordStdin;
+    const QCommandLineOption m_passwordFile;
     const QCommandLineOption m_verbose;
     const QCommandLineOption m_quiet;
     const QCommandLineOption m_maxTime;

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -127,6 +129,19 @@ EndAtOnceOnInterrupt::EndAtOnceOnInterrupt()
 EndAtOnceOnInterrupt::~EndAtOnceOnInterrupt() {
     if (m_watched)
         handleSignals(noteSignal);
+}
+
+bool waitForInput(int descriptor) {
+    // A signal that comes after the check wakes the poll through the pipe.
+    while (caughtSignal == 0) {
+        std::array watched{pollfd{descriptor, POLLIN, 0}, pollfd{wakeUpPipe[0], POLLIN, 0}};
+        const int ready = poll(watched.data(), watched.size(), -1);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready > 0 && watched[0].revents != 0 && caughtSignal == 0)
+            return true;
+    }
+    return false;
 }
 
 void endBySignal(int signal) {

@@ -46,5 +46,9 @@ private:
     const bool m_watched;
 };
 
+// Waits until `descriptor` has input; false when Ctrl+C or SIGTERM came first or comes meanwhile,
+// for a wait outside the event loop that has something to put back, such as a terminal's echo.
+bool waitForInput(int descriptor);
+
 // Restores the signal's default action and raises it.
 [[noreturn]] void endBySignal(int signal);

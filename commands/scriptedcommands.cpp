@@ -157,8 +157,7 @@ int Command::run() {
     if (exporting && !m_command.force && !outputIsStandardOutput(m_command.output) &&
         somethingAt(m_command.output))
         return fail(quoted(m_command.output) + " already exists; --force replaces it.");
-    const CredentialsReading reading =
-        CredentialsReader(m_command.user, m_command.passwordFromStandardInput).read();
+    const CredentialsReading reading = CredentialsReader(m_command).read();
     if (cancelled())
         return report(Failure::cancelled());
     if (const auto* refusal = std::get_if<CredentialsRefusal>(&reading))

@@ -4,7 +4,11 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <ostream>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +165,27 @@ INSTANTIATE_TEST_SUITE_P(
             refusal("The option --mailing is given more than once.")},
         CommandLineCase{
             "userOfBlanks", {"list", "--user", "  "}, 2, "", refusal("The user name is empty.")},
+        CommandLineCase{"passwordFromTwoPlaces",
+                        {"list", "--password-stdin", "--password-file", "f"},
+                        2,
+                        "",
+                        refusal("The options --password-stdin and --password-file exclude each "
+                                "other.")},
+        CommandLineCase{"passwordFileGivenTwice",
+                        {"list", "--password-file", "f", "--password-file", "g"},
+                        2,
+                        "",
+                        refusal("The option --password-file is given more than once.")},
+        CommandLineCase{"emptyPasswordFileName",
+                        {"list", "--password-file="},
+                        2,
+                        "",
+                        refusal("The password file name is empty.")},
+        CommandLineCase{"passwordFileForTheWindow",
+                        {"--password-file", "f"},
+                        2,
+                        "",
+                        refusal("The option --password-file does not belong to the window.")},
         CommandLineCase{
             "missingValue", {"list", "--user"}, 2, "", refusal("Missing value after '--user'.")},
         // A wrong line is refused even when it also asks for help.
@@ -191,13 +216,93 @@ TEST(CommandLineHelpTest, documentsBothCommands) {
     ASSERT_TRUE(program.waitForFinished(60000));
     const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
     for (const char* line :
-         {"  list    [--json] [--user NAME] [--password-stdin]\n",
+         {"  list    [--json] [--user NAME] [--password-stdin | --password-file FILE]\n",
           "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
-          "          [--user NAME] [--password-stdin] [--force]\n",
-          "--password-stdin", "--force", "Exit status: 0 done, 1 ",
+          "          [--user NAME] [--password-stdin | --password-file FILE] [--force]\n",
+          "--password-stdin", "--password-file FILE", "--force", "Exit status: 0 done, 1 ",
           "--output - writes it to the standard output", "  --max-time <SECONDS>", "  -q, --quiet",
           "  -v, --verbose", "  -V, --version"})
         EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
+}
+
+// An X display on 127.0.0.1 where nothing listens: a free port from 6000 on.
+QString unreachableDisplay() {
+    for (int display = 100; display < 200; ++display) {
+        const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(6000 + display));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free =
+            bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(probe);
+        if (free)
+            return QStringLiteral("127.0.0.1:%1").arg(display);
+    }
+    throw std::runtime_error("no free display port");
+}
+
+const char* const kNeedNone =
+    ", so the window cannot open; the list and export commands need none.\n";
+
+TEST(WindowStartTest, withoutADisplaySaysSoInOneLineAndEndsWithOne) {
+    const QString unreachable = unreachableDisplay();
+    const struct {
+        const char* name;
+        QString display;
+        QString platform;
+        QString line;
+    } cases[] = {
+        {"none", {}, {}, QStringLiteral("veltrano-helper: No display is set (DISPLAY is empty)")},
+        {"unreachable",
+         unreachable,
+         {},
+         QStringLiteral("veltrano-helper: The display \"%1\" cannot be reached").arg(unreachable)},
+        {"unreachableNamingItsPlatform", unreachable, "xcb",
+         QStringLiteral("veltrano-helper: The display \"%1\" cannot be reached").arg(unreachable)},
+        {"unknownPlatform",
+         {},
+         "nonesuch",
+         QStringLiteral("veltrano-helper: The Qt platform \"nonesuch\" could not be started")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(variable));
+        if (!c.display.isEmpty())
+            environment.insert("DISPLAY", c.display);
+        if (!c.platform.isEmpty())
+            environment.insert("QT_QPA_PLATFORM", c.platform);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), QStringList());
+        ASSERT_TRUE(program.waitForFinished(60000));
+
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardError()),
+                  c.line + QLatin1String(kNeedNone));
+        EXPECT_EQ(program.readAllStandardOutput(), "");
+    }
+}
+
+TEST(WindowStartTest, theOffscreenPlatformStillOpensTheWindow) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // The test's own HOME and XDG folders hold nothing remembered; no keyring is asked.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), QStringList());
+    ASSERT_TRUE(program.waitForStarted(60000));
+    const bool ended = program.waitForFinished(3000);
+    program.kill();
+    program.waitForFinished(60000);
+
+    EXPECT_FALSE(ended) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(program.readAllStandardError().contains("need none"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/stoppedkeyring.h"
 #include "tests/support/storeholder.h"
 
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -173,6 +174,150 @@ TEST_F(CredentialsTest, anEndlessPasswordInputIsRefusedWithoutReadingItAll) {
     const Finished finished = finish(program);
     EXPECT_EQ(finished.status, 2);
     EXPECT_TRUE(finished.error.contains(kTooLong)) << finished.error.toStdString();
+    EXPECT_TRUE(service().requests().isEmpty());
+}
+
+// Writes a file of the test's folder with `mode`; returns its path.
+QString written(const QTemporaryDir& folder, const QByteArray& content, mode_t mode) {
+    const QString path = folder.filePath("password");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        throw std::runtime_error("the password file could not be written");
+    file.close();
+    chmod(QFile::encodeName(path).constData(), mode);
+    return path;
+}
+
+QString madeFifo(const QTemporaryDir& folder) {
+    const QString path = folder.filePath("fifo");
+    if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        throw std::runtime_error("no FIFO could be made");
+    return path;
+}
+
+QString linkTo(const QTemporaryDir& folder, const QString& target) {
+    const QString path = folder.filePath("link");
+    if (!QFile::link(target, path))
+        throw std::runtime_error("no link could be made");
+    return path;
+}
+
+struct PasswordFileCase {
+    const char* name;
+    std::function<QString(const QTemporaryDir&)> make; // the file's path
+    QByteArray password;                               // sent; empty when the file is refused
+    QString reason;                                    // with %1 for the path
+};
+
+void PrintTo(const PasswordFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PasswordFileTest : public ScriptedTest,
+                         public ::testing::WithParamInterface<PasswordFileCase> {};
+
+TEST_P(PasswordFileTest, takesTheFirstLineOfAFileOfTheUsersOwnAndNothingElse) {
+    const PasswordFileCase& c = GetParam();
+    service().answer(kListMailingsPath, "00\r\n0\r\n");
+    const QString path = c.make(folder);
+
+    const Finished finished = run({"list", "--user", "bob", "--password-file", path});
+    if (c.reason.isEmpty()) {
+        EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+        ASSERT_EQ(requestsTo(kListMailingsPath).size(), 1);
+        EXPECT_EQ(requestsTo(kListMailingsPath).front().body, "l=bob&p=" + c.password);
+    } else {
+        EXPECT_EQ(finished.status, 2);
+        EXPECT_TRUE(finished.error.contains(c.reason.arg(path).toUtf8()))
+            << finished.error.toStdString();
+        EXPECT_TRUE(service().requests().isEmpty());
+    }
+}
+
+const QString kOpenToOthers =
+    QStringLiteral("The password file \"%1\" is open to other users (mode %2); chmod 600 makes "
+                   "it yours alone.");
+const QString kNotRegular = QStringLiteral("The password file \"%1\" is not a regular file.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PasswordFileTest,
+    ::testing::Values(
+        PasswordFileCase{"firstLine",
+                         [](const auto& f) { return written(f, "s3cret\nmore\n", 0600); },
+                         "s3cret",
+                         {}},
+        PasswordFileCase{"withoutLineEnd",
+                         [](const auto& f) { return written(f, "s3cret", 0400); },
+                         "s3cret",
+                         {}},
+        PasswordFileCase{"trimmedWithCrLf",
+                         [](const auto& f) { return written(f, "  s3cret \r\n", 0600); },
+                         "s3cret",
+                         {}},
+        PasswordFileCase{"linkToAFileOfOwn",
+                         [](const auto& f) { return linkTo(f, written(f, "s3cret\n", 0600)); },
+                         "s3cret",
+                         {}},
+        PasswordFileCase{"readableByTheGroup",
+                         [](const auto& f) { return written(f, "s3cret\n", 0640); },
+                         {},
+                         kOpenToOthers.arg("%1", "0640")},
+        PasswordFileCase{"readableByOthers",
+                         [](const auto& f) { return written(f, "s3cret\n", 0604); },
+                         {},
+                         kOpenToOthers.arg("%1", "0604")},
+        PasswordFileCase{"writableByTheGroup",
+                         [](const auto& f) { return written(f, "s3cret\n", 0620); },
+                         {},
+                         kOpenToOthers.arg("%1", "0620")},
+        PasswordFileCase{"empty",
+                         [](const auto& f) { return written(f, "", 0600); },
+                         {},
+                         "No password could be read from \"%1\"."},
+        PasswordFileCase{"emptyFirstLine",
+                         [](const auto& f) { return written(f, " \ns3cret\n", 0600); },
+                         {},
+                         "The password in \"%1\" is empty."},
+        PasswordFileCase{
+            "tooLong",
+            [](const auto& f) { return written(f, QByteArray(kLongestPassword + 1, 'x'), 0600); },
+            {},
+            "The password in \"%1\" is longer than 65536 bytes."},
+        PasswordFileCase{"hugeWithoutLineEnd",
+                         [](const auto& f) {
+                             const QString path = written(f, "", 0600);
+                             // Sparse: 4 GiB of zeros without a line end.
+                             if (!QFile(path).resize(qint64(1) << 32))
+                                 throw std::runtime_error("the file could not be grown");
+                             return path;
+                         },
+                         {},
+                         "The password in \"%1\" is longer than 65536 bytes."},
+        PasswordFileCase{"missing",
+                         [](const auto& f) { return f.filePath("missing"); },
+                         {},
+                         "The password file \"%1\" could not be read: No such file or directory."},
+        PasswordFileCase{"fifoWithoutWriter", madeFifo, {}, kNotRegular},
+        PasswordFileCase{
+            "linkToAFifo", [](const auto& f) { return linkTo(f, madeFifo(f)); }, {}, kNotRegular},
+        PasswordFileCase{"endlessDevice", [](const auto&) { return "/dev/zero"; }, {}, kNotRegular},
+        PasswordFileCase{"linkToADevice",
+                         [](const auto& f) { return linkTo(f, "/dev/urandom"); },
+                         {},
+                         kNotRegular},
+        PasswordFileCase{"folder", [](const auto& f) { return f.path(); }, {}, kNotRegular}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only root can give a file away, so this runs where the tests run as root.
+TEST_F(CredentialsTest, aPasswordFileOfAnotherUserIsRefused) {
+    const QString path = written(folder, "s3cret\n", 0600);
+    if (chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "a file cannot be given to another user here";
+    const Finished finished = run({"list", "--user", "bob", "--password-file", path});
+    EXPECT_EQ(finished.status, 2);
+    EXPECT_TRUE(finished.error.contains(
+        QStringLiteral("The password file \"%1\" belongs to another user.").arg(path).toUtf8()))
+        << finished.error.toStdString();
     EXPECT_TRUE(service().requests().isEmpty());
 }
 

@@ -269,8 +269,7 @@ TEST_F(ListRequestTest, aServiceMessageIsShownNeverObeyed) {
                                         "2J\r\n");
     const Finished finished = runSignedIn({"list"});
     EXPECT_EQ(finished.status, 1);
-    EXPECT_EQ(finished.error,
-              "veltrano-helper: \\x1B]0;Title\\x07\\x1B[31mRed\\x7F\\xC2\\x9B2J\n");
+    EXPECT_EQ(finished.error, "veltrano-helper: \\x1B]0;Title\\x07\\x1B[31mRed\\x7F\\xC2\\x9B2J\n");
 }
 
 TEST_F(ListRequestTest, aNonBlockingPipeWithASlowReaderGetsTheWholeList) {

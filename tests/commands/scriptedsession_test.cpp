@@ -1,5 +1,6 @@
 // A command while its request waits: Ctrl+C, the progress line on a terminal, and where the
 // password is (and is not) meanwhile and afterwards.
+#include "tests/commands/pseudoterminal.h"
 #include "tests/commands/scriptedfixture.h"
 #include "tests/support/filesholding.h"
 
@@ -8,9 +9,6 @@
 #include <QThread>
 
 #include <csignal>
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -93,45 +91,6 @@ TEST_F(SessionTest, ctrlCOrSigtermWhileThePasswordIsAwaitedEndsTheCommand) {
     }
     EXPECT_TRUE(service().requests().isEmpty());
 }
-
-// A pseudo-terminal for the standard error of a program, read as a person would see it.
-class Terminal {
-public:
-    Terminal() {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
-            throw std::runtime_error("openpty failed");
-        fcntl(master, F_SETFL, O_NONBLOCK);
-    }
-    ~Terminal() {
-        close(master);
-        close(slave);
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-
-    void becomeStandardErrorOf(QProcess& program) const {
-        program.setChildProcessModifier([fd = slave] { dup2(fd, STDERR_FILENO); });
-    }
-    // Without the terminal's own line-end translation, so that what is read is what was written.
-    void becomeRawStandardOutputOf(QProcess& program) const {
-        termios settings{};
-        tcgetattr(slave, &settings);
-        cfmakeraw(&settings);
-        tcsetattr(slave, TCSANOW, &settings);
-        program.setChildProcessModifier([fd = slave] { dup2(fd, STDOUT_FILENO); });
-    }
-    QByteArray read() {
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
-            shown.append(buffer, got);
-        return shown;
-    }
-
-private:
-    int master = -1;
-    int slave = -1;
-    QByteArray shown;
-};
 
 TEST_F(SessionTest, aSlowReplyShowsItsProgressOnATerminalOnly) {
     const struct {
