@@ -6,16 +6,21 @@
 #include "service/recipientexport.h"
 #include "transport/postrequest.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace {
 
 using namespace VeltranoService;
 
-// A reply that is no success: the service's own message, or the generic one.
+// A reply that is no success: the service's own message, shown as sent, or the program's generic
+// one in the user's language.
 Failure serviceFailure(QByteArrayView reply) {
-    return Failure::shown(
-        textForDisplay(serverErrorText(reply).value_or(kGenericFailureText), kShownMessageLength));
+    const QByteArray text = serverErrorText(reply).value_or(kGenericFailureText);
+    if (text == kGenericFailureText)
+        return Failure::shown(QCoreApplication::translate("Service", kGenericFailureText));
+    return Failure::shown(textForDisplay(text, kShownMessageLength));
 }
 
 // Ends the face's watch however the request ends.

@@ -1,6 +1,7 @@
 #include "window/openwindow.h"
 
 #include "settings/credentialjobs.h"
+#include "translations/language.h"
 #include "window/form1.h"
 #include "window/userprompts.h"
 
@@ -11,6 +12,7 @@ int openWindow(int& argc, char** argv, const std::function<void(QWidget&)>& befo
     // applicationDisplayName: Qt would append it to every window title.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.veltrano.Helper"));
     QApplication application(argc, argv);
+    const ProgramLanguage language;
     const CredentialJobsAtExit credentialJobs;
     DialogPrompts prompts;
     Form1 window(prompts);
