@@ -4,6 +4,7 @@
 #include "tests/support/pinnedlocale.h"
 #include "tests/window/form1fixture.h"
 #include "translations/language.h"
+#include "window/requestprogress.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -29,6 +30,8 @@ struct WindowTexts {
     const char* saveFailure;
     const char* folderReason;
     const char* genericFailureStart;
+    // The progress bar at 1,234,567 of 2,469,134 bytes.
+    const char* progress;
 };
 
 void PrintTo(const WindowTexts& texts, std::ostream* out) {
@@ -47,7 +50,8 @@ constexpr WindowTexts kEnglish = {"",
                                   "2 recipients were saved",
                                   "The recipients could not be saved to \"%1\": ",
                                   "it is a folder, not a regular file",
-                                  "An error occurred while comunicating with Veltrano server.\r\n"};
+                                  "An error occurred while comunicating with Veltrano server.\r\n",
+                                  "Receiving 1.2 MB of 2.5 MB (50 %) — Esc cancels"};
 
 constexpr WindowTexts english(const char* name, LocaleVariables locale) {
     WindowTexts texts = kEnglish;
@@ -68,7 +72,8 @@ const WindowTexts kWindowTexts[] = {
      "Byli uloženi 2 příjemci",
      "Příjemce se nepodařilo uložit do „%1“: ",
      "je to složka, ne obyčejný soubor",
-     "Při komunikaci se serverem Veltrano došlo k chybě.\r\n"},
+     "Při komunikaci se serverem Veltrano došlo k chybě.\r\n",
+     "Přijímá se 1,2 MB z 2,5 MB (50 %) — Esc zruší"},
     {"polish",
      {.lcAll = "pl_PL.UTF-8"},
      {"Nazwa użytkownika:", "Hasło:", "Zapamiętaj nazwę i hasło", "Zaloguj",
@@ -77,7 +82,8 @@ const WindowTexts kWindowTexts[] = {
      "Zapisano 2 adresy",
      "Nie udało się zapisać odbiorców do „%1”: ",
      "to jest folder, a nie zwykły plik",
-     "Wystąpił błąd podczas komunikacji z serwerem Veltrano.\r\n"},
+     "Wystąpił błąd podczas komunikacji z serwerem Veltrano.\r\n",
+     "Odbieranie 1,2 MB z 2,5 MB (50%) — Esc anuluje"},
     {"german",
      {.lcMessages = "de_DE.UTF-8", .lang = "en_US.UTF-8"},
      {"Benutzername:", "Passwort:", "Benutzername und Passwort merken", "Anmelden",
@@ -86,7 +92,8 @@ const WindowTexts kWindowTexts[] = {
      "2 Empfänger wurden gespeichert",
      "Die Empfänger konnten nicht in „%1“ gespeichert werden: ",
      "es ist ein Ordner, keine normale Datei",
-     "Bei der Verbindung mit dem Veltrano-Server ist ein Fehler aufgetreten.\r\n"},
+     "Bei der Verbindung mit dem Veltrano-Server ist ein Fehler aufgetreten.\r\n",
+     "Empfange 1,2 MB von 2,5 MB (50 %) — Esc bricht ab"},
 };
 
 // Each control whose caption is checked, by name, in the order of WindowTexts::captions.
@@ -123,6 +130,12 @@ TEST_P(Form1LanguageTest, showsTheCaptionsInItsLanguage) {
     EXPECT_EQ(txtPassword().accessibleName(), expected(GetParam().passwordBox));
     EXPECT_EQ(cmdLogin().accessibleName(), expected(GetParam().captions[3]));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Veltrano Helper v2"));
+}
+
+TEST_P(Form1LanguageTest, countsTheProgressInItsLanguage) {
+    auto& progress = control<RequestProgress>("requestProgress");
+    progress.setProgress(1234567, 2469134);
+    EXPECT_EQ(progress.accessibleDescription(), expected(GetParam().progress));
 }
 
 // The rectangles the window was drawn with, whatever the language.
