@@ -3,6 +3,7 @@
 #include "client/filedescriptor.h"
 #include "client/removedonsignal.h"
 #include "client/replacementfile.h"
+#include "client/shownreason.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,7 +38,8 @@ QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-const QString kFolderRefusal = QStringLiteral("it is a folder, not a regular file");
+const QString kFolderRefusal =
+    QStringLiteral(QT_TRANSLATE_NOOP("ExportFile", "it is a folder, not a regular file"));
 
 // Why an existing entry of this kind is not replaced; none for a regular file.
 Reason refusalFor(mode_t mode) {
@@ -46,12 +48,15 @@ Reason refusalFor(mode_t mode) {
     if (S_ISDIR(mode))
         return kFolderRefusal;
     if (S_ISFIFO(mode))
-        return QStringLiteral("it is a named pipe (FIFO), not a regular file");
+        return QStringLiteral(
+            QT_TRANSLATE_NOOP("ExportFile", "it is a named pipe (FIFO), not a regular file"));
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("it is a device, not a regular file");
+        return QStringLiteral(
+            QT_TRANSLATE_NOOP("ExportFile", "it is a device, not a regular file"));
     if (S_ISSOCK(mode))
-        return QStringLiteral("it is a socket, not a regular file");
-    return QStringLiteral("it is not a regular file");
+        return QStringLiteral(
+            QT_TRANSLATE_NOOP("ExportFile", "it is a socket, not a regular file"));
+    return QStringLiteral(QT_TRANSLATE_NOOP("ExportFile", "it is not a regular file"));
 }
 
 // The kernel's fs.protected_symlinks and fs.protected_regular rule, applied here to every link on
@@ -63,12 +68,12 @@ bool isTrustedIn(const struct stat& entry, const struct stat& folder) {
 }
 
 // What the user is told when the rule above refuses an entry.
-const QString kUntrustedLink =
-    QStringLiteral("it is a symbolic link that another user placed in a shared folder, and such "
-                   "links are not followed");
-const QString kUntrustedFile =
-    QStringLiteral("it is a file that another user placed in a shared folder, and such files are "
-                   "not replaced");
+const QString kUntrustedLink = QStringLiteral(QT_TRANSLATE_NOOP(
+    "ExportFile", "it is a symbolic link that another user placed in a shared folder, and such "
+                  "links are not followed"));
+const QString kUntrustedFile = QStringLiteral(QT_TRANSLATE_NOOP(
+    "ExportFile", "it is a file that another user placed in a shared folder, and such files are "
+                  "not replaced"));
 
 // `refusal` when the rule above does not trust `entry` in `folder`, the system's reason when the
 // folder cannot be looked at, none when the entry may be used.
@@ -162,8 +167,8 @@ bool isProcessLink(int link, int folder) {
            fstat(folder, &folderStatus) == 0 && folderStatus.st_ino != kProcRoot;
 }
 
-const QString kProcessLink =
-    QStringLiteral("it is the system's link to what a process has open, not a file");
+const QString kProcessLink = QStringLiteral(QT_TRANSLATE_NOOP(
+    "ExportFile", "it is the system's link to what a process has open, not a file"));
 
 // The names still to walk, and the folder they start from.
 struct Walk {
@@ -258,11 +263,13 @@ Existing lookAt(const Target& target) {
     if (fstatat(target.folder.get(), target.name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Existing{} : refused(systemReason(errno));
     if (S_ISLNK(status.st_mode))
-        return refused(QStringLiteral("it became a symbolic link while saving"));
+        return refused(QStringLiteral(
+            QT_TRANSLATE_NOOP("ExportFile", "it became a symbolic link while saving")));
     if (Reason refusal = refusalFor(status.st_mode))
         return refused(std::move(*refusal));
     if (isSystemFile(target.folder.get()))
-        return refused(QStringLiteral("it is a setting of the system, not a regular file"));
+        return refused(QStringLiteral(
+            QT_TRANSLATE_NOOP("ExportFile", "it is a setting of the system, not a regular file")));
     if (Reason refusal = whyKept(target, status))
         return refused(std::move(*refusal));
     return {true, status.st_mode & 0777, status.st_gid, std::nullopt, status};
@@ -422,7 +429,8 @@ Reason writeInPlace(const Target& target, const Existing& checked, QByteArrayVie
     if (!file.isOpen() || fstat(file.get(), &status) != 0)
         return systemReason(errno);
     if (!sameFile(status, checked.status))
-        return QStringLiteral("it was replaced by another file while saving");
+        return QStringLiteral(
+            QT_TRANSLATE_NOOP("ExportFile", "it was replaced by another file while saving"));
     const off_t size = off_t(body.size()) + 2;
     if (Reason failure = reserve(file.get(), size))
         return failure;
@@ -475,7 +483,8 @@ Reason replace(const Target& target, const Existing& before, QByteArrayView body
         return file.placeBesideNothing();
     // Its group, permissions and attributes were not taken over.
     if (changedMeanwhile(before, now))
-        return QStringLiteral("another file took its place while saving");
+        return QStringLiteral(
+            QT_TRANSLATE_NOOP("ExportFile", "another file took its place while saving"));
     const int error = file.placeOverExisting();
     if (error != 0 && before.exists && keepsANewFileOut(error))
         return writeInPlace(target, before, body, stopped);
@@ -509,7 +518,7 @@ Reason whySaveFails(const QByteArray& path, QByteArrayView body, ExistingFile ex
 
 Outcome<Done> outcomeOf(const Reason& reason) {
     if (reason)
-        return Failure::shown(*reason, *reason);
+        return Failure::shown(shownReason(*reason), *reason);
     return Done{};
 }
 

@@ -19,9 +19,9 @@ QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-const QString kCannotPromiseNoReplace =
-    QStringLiteral("its file system cannot add a file without the risk of replacing one of the "
-                   "same name that appeared meanwhile");
+const QString kCannotPromiseNoReplace = QStringLiteral(QT_TRANSLATE_NOOP(
+    "ExportFile", "its file system cannot add a file without the risk of replacing one of the "
+                  "same name that appeared meanwhile"));
 
 // Hidden, beside the target, and short enough wherever the target's own name fits: the name's
 // start, never cut inside a UTF-8 character.

@@ -7,6 +7,8 @@
 #include "transport/postrequest.h"
 #include "transport/transportlog.h"
 
+#include <QCoreApplication>
+
 #include <new>
 #include <utility>
 
@@ -14,10 +16,13 @@ namespace {
 
 using namespace VeltranoService;
 
-// A reply that is no success: the service's own message, or the generic one.
+// A reply that is no success: the service's own message, shown as sent, or the program's generic
+// one in the user's language.
 Failure serviceFailure(QByteArrayView reply) {
-    return Failure::shown(
-        textForDisplay(serverErrorText(reply).value_or(kGenericFailureText), kShownMessageLength));
+    const QByteArray text = serverErrorText(reply).value_or(kGenericFailureText);
+    if (text == kGenericFailureText)
+        return Failure::shown(QCoreApplication::translate("Service", kGenericFailureText));
+    return Failure::shown(textForDisplay(text, kShownMessageLength));
 }
 
 // A reply that arrived whole but is too large to make into a list or an export text fails as one
@@ -25,7 +30,7 @@ Failure serviceFailure(QByteArrayView reply) {
 Failure tooLargeToMake() {
     const QString cause = QStringLiteral("There is not enough memory for the response");
     qCWarning(lcTransport).noquote() << cause;
-    return Failure::shown(textForDisplay(kGenericFailureText, kShownMessageLength), cause);
+    return Failure::shown(QCoreApplication::translate("Service", kGenericFailureText), cause);
 }
 
 // Ends the face's watch however the request ends.

@@ -6,6 +6,7 @@
 #include "commands/commandline.h"
 #include "commands/interruption.h"
 #include "commands/scriptedcommands.h"
+#include "translations/language.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -27,6 +28,7 @@ int runCommand(int argc, char** argv, const CommandLine& commandLine) {
     int signal = 0;
     {
         const QCoreApplication application(argc, argv);
+        const ProgramLanguage language;
         Interruption interruption;
         status = runScriptedCommand(commandLine, kServiceBase, interruption);
         // A deadline is a failure of its own, not an interrupt.

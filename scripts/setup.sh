@@ -10,6 +10,9 @@ run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     qtkeychain-qt6-dev libsqlite3-dev
+    # the translations (Qt Linguist's CMake support, lupdate and lrelease), Qt's own translations
+    # for its dialogs, and the font the window was drawn with
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n fonts-liberation
     # the manual page, and where the bash completion goes (bash-completion's pkg-config file)
     scdoc bash-completion
     # the demo service
@@ -23,7 +26,7 @@ test_packages=(
     clang libclang-rt-14-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest
-    dbus dbus-bin gnome-keyring libsecret-tools fonts-liberation curl time
+    dbus dbus-bin gnome-keyring libsecret-tools curl time
     # the Windows build of the settings code and its test run under Wine
     g++-mingw-w64-x86-64-posix wine wine64
     # the install and package test: the Debian build (debhelper), its checks (lintian,

@@ -4,6 +4,8 @@
 // the window's layout, its data in the demo service and its tests. Plain C++, so the demo service
 // reads it too.
 
+#include "service/translatable.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -15,7 +17,7 @@ enum class RecipientList { WhoRead = 0, WhoClicked = 1 };
 
 struct ExportKind {
     RecipientList list;
-    // The window's option button.
+    // The window's option button, translated in the context "ExportKind".
     const char* caption;
     // The export command's option, without its dashes, and its line in the help.
     const char* option;
@@ -24,9 +26,10 @@ struct ExportKind {
 
 // In the order of the window's option buttons; the first is the one ticked at start.
 inline constexpr std::array kExportKinds = {
-    ExportKind{RecipientList::WhoRead, "Who read ", "who-read", "export: who read the mailing."},
-    ExportKind{RecipientList::WhoClicked, "Who clicked", "who-clicked",
-               "export: who clicked in the mailing."},
+    ExportKind{RecipientList::WhoRead, VELTRANO_TRANSLATABLE("ExportKind", "Who read "), "who-read",
+               "export: who read the mailing."},
+    ExportKind{RecipientList::WhoClicked, VELTRANO_TRANSLATABLE("ExportKind", "Who clicked"),
+               "who-clicked", "export: who clicked in the mailing."},
 };
 
 // The row of the "t" field's value as sent; the first row for a value that names none.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/exportkinds.h"
+#include "service/translatable.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -34,12 +35,13 @@ QByteArray cleanedReplyStatus(QByteArrayView reply);
 // Only exactly "00" is success: not "0", "000" or "00" followed by anything.
 bool isSuccessStatus(QByteArrayView status);
 
-inline constexpr char kGenericFailureText[] =
-    "An error occurred while comunicating with Veltrano server.\r\n"
-    "Please check your Internet connection settings and make sure\r\n"
-    "you are connected to the Internet.\r\n"
-    "\r\n"
-    "If the problem persists, please try again later.";
+// Translated in the context "Service".
+inline constexpr char kGenericFailureText[] = VELTRANO_TRANSLATABLE(
+    "Service", "An error occurred while comunicating with Veltrano server.\r\n"
+               "Please check your Internet connection settings and make sure\r\n"
+               "you are connected to the Internet.\r\n"
+               "\r\n"
+               "If the problem persists, please try again later.");
 
 // What to tell the user about a failed reply; nothing when its status is success. A positive
 // status carries the service's own message on line 2 (kept with its leading LF); any other

@@ -8,6 +8,7 @@
 #include "window/pictures.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -98,12 +99,10 @@ PictureButton* addActionButton(QWidget* panel, const char* name, const QString& 
 void Form1::buildLoginPanel() {
     picLogin = place(new PicturePanel(this), "picLogin", QRect(QPoint(0, 0), kPanelSize));
 
-    Label = addLabel(picLogin, "Label", QStringLiteral("Username:"), QPoint(168, 60));
-    txtUsername =
-        addTextBox(picLogin, "txtUsername", QStringLiteral("Username"), QRect(168, 76, 237, 21));
-    Label1 = addLabel(picLogin, "Label1", QStringLiteral("Password:"), QPoint(168, 104));
-    txtPassword =
-        addTextBox(picLogin, "txtPassword", QStringLiteral("Password"), QRect(168, 120, 237, 21));
+    Label = addLabel(picLogin, "Label", tr("Username:"), QPoint(168, 60));
+    txtUsername = addTextBox(picLogin, "txtUsername", tr("Username"), QRect(168, 76, 237, 21));
+    Label1 = addLabel(picLogin, "Label1", tr("Password:"), QPoint(168, 104));
+    txtPassword = addTextBox(picLogin, "txtPassword", tr("Password"), QRect(168, 120, 237, 21));
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
                                      Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
@@ -112,7 +111,8 @@ void Form1::buildLoginPanel() {
 
     // Made before the check box it frames, so that it lies beneath it.
     Shape = place(new OutlineShape(kPanelColor, picLogin), "Shape", QRect(168, 164, 237, 19));
-    const QString saveCaption = QStringLiteral("Save username and password for next time");
+    //: Must fit 215 pixels in 8 point Arial (the check box is 232 pixels wide with its tick box).
+    const QString saveCaption = tr("Save username and password for next time");
     chkSaveSettings =
         place(new QCheckBox(saveCaption, picLogin), "chkSaveSettings", QRect(172, 165, 232, 17));
     setColors(chkSaveSettings, Qt::white, QColor(0, 72, 227));
@@ -121,8 +121,9 @@ void Form1::buildLoginPanel() {
     chkSaveSettings->setStyle(narrowStyle);
     chkSaveSettings->setAccessibleName(saveCaption);
 
-    cmdLogin = addActionButton(picLogin, "cmdLogin", QStringLiteral("Login"),
-                               QStringLiteral("login.svg"), QPoint(292, 204));
+    //: The sign-in button; must fit 73 pixels in 8 point Arial beside its picture.
+    cmdLogin = addActionButton(picLogin, "cmdLogin", tr("Login"), QStringLiteral("login.svg"),
+                               QPoint(292, 204));
 
     // Holds the hand pointer that the action buttons show while usable.
     imgHelp = place(new QWidget(picLogin), "imgHelp", QRect(0, 0, 24, 24));
@@ -133,7 +134,7 @@ void Form1::buildMailingsPanel() {
     picMailings = place(new PicturePanel(this), "picMailings", QRect(QPoint(0, 0), kPanelSize));
     picMailings->hide();
 
-    Label3 = addLabel(picMailings, "Label3", QStringLiteral("Select a mailing:"), QPoint(20, 20));
+    Label3 = addLabel(picMailings, "Label3", tr("Select a mailing:"), QPoint(20, 20));
     lstMailingCodes =
         place(new MailingListView(picMailings), "lstMailingCodes", QRect(20, 36, 405, 249));
     m_mailingList = new MailingListModel(lstMailingCodes);
@@ -145,7 +146,7 @@ void Form1::buildMailingsPanel() {
     // Laid out in batches between events, so that a list of millions never holds the window.
     lstMailingCodes->setLayoutMode(QListView::Batched);
     lstMailingCodes->setBatchSize(50000);
-    lstMailingCodes->setAccessibleName(QStringLiteral("Select a mailing"));
+    lstMailingCodes->setAccessibleName(tr("Select a mailing"));
 
     Shape2 = place(new OutlineShape(kPanelColor, picMailings), "Shape2", QRect(444, 36, 114, 47));
     // One for each kind of export, in the table's order, named optType0, optType1, ...
@@ -154,11 +155,13 @@ void Form1::buildMailingsPanel() {
     for (std::size_t kind = 0; kind < VeltranoService::kExportKinds.size(); ++kind)
         optType.at(kind) =
             addOptionButton(picMailings, "optType" + QByteArray::number(kind),
-                            QString::fromUtf8(VeltranoService::kExportKinds.at(kind).caption),
+                            QCoreApplication::translate(
+                                "ExportKind", VeltranoService::kExportKinds.at(kind).caption),
                             optionPlaces.at(kind));
     optType[0]->setChecked(true);
 
-    cmdDownload = addActionButton(picMailings, "cmdDownload", QStringLiteral("Download"),
+    //: Downloads the recipients and saves them; must fit 73 pixels in 8 point Arial.
+    cmdDownload = addActionButton(picMailings, "cmdDownload", tr("Download"),
                                   QStringLiteral("download.svg"), QPoint(444, 96));
 }
 

@@ -1,6 +1,7 @@
 #include "window/openwindow.h"
 
 #include "settings/credentialjobs.h"
+#include "translations/language.h"
 #include "window/form1.h"
 #include "window/nodisplaywatch.h"
 #include "window/userprompts.h"
@@ -16,6 +17,7 @@ int openWindow(int& argc, char** argv, const std::function<void(QWidget&)>& befo
     std::optional<NoDisplayWatch> noDisplay(std::in_place, argv[0]);
     QApplication application(argc, argv);
     noDisplay.reset();
+    const ProgramLanguage language;
     const CredentialJobsAtExit credentialJobs;
     DialogPrompts prompts;
     Form1 window(prompts);

@@ -76,9 +76,15 @@ QSize PictureButton::sizeHint() const {
     return QSize(113, 41);
 }
 
+QRect PictureButton::captionArea() const {
+    QRect area = rect().adjusted(1, 1, -1, -1);
+    area.setLeft(area.left() + kPictureMargin + kPictureSize.width());
+    return area;
+}
+
 // Qt's enabled state stays on, so a screen reader would announce every button as usable.
 void PictureButton::describeUsability() {
-    setAccessibleDescription(usable() ? QString() : QStringLiteral("Not available"));
+    setAccessibleDescription(usable() ? QString() : tr("Not available"));
 }
 
 void PictureButton::applyPointer() {
@@ -102,10 +108,9 @@ void PictureButton::paintEvent(QPaintEvent*) {
                               content.top() + (content.height() - kPictureSize.height()) / 2);
     painter.drawPixmap(picturePlace, image);
 
-    QRect captionArea = content;
-    captionArea.setLeft(picturePlace.x() + kPictureSize.width());
     painter.setPen(kForeColor);
-    painter.drawText(captionArea, Qt::AlignCenter, text());
+    painter.drawText(isDown() ? captionArea().translated(1, 1) : captionArea(), Qt::AlignCenter,
+                     text());
 
     // Drawn whenever the button has the focus, also after a mouse click: the desktop style would
     // show it only after keyboard navigation.

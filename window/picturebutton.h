@@ -41,6 +41,8 @@ public:
     void setPictureInColor(bool on);
 
     QSize sizeHint() const override;
+    // Where the caption is drawn, centred, right of the picture (one pixel further while pressed).
+    QRect captionArea() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

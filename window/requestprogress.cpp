@@ -1,5 +1,7 @@
 #include "window/requestprogress.h"
 
+#include "translations/language.h"
+
 #include <QLocale>
 #include <QPainter>
 
@@ -8,7 +10,7 @@
 namespace {
 
 QString dataSize(qint64 bytes) {
-    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return textLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
 // Whole percent of the announced length, or -1 when there is none to count against.
@@ -21,13 +23,15 @@ int percentOf(qint64 received, qint64 total) {
 QString progressText(qint64 received, qint64 total) {
     QString text;
     if (received <= 0 && total < 0)
-        text = QStringLiteral("Waiting for the service");
+        text = RequestProgress::tr("Waiting for the service");
     else if (const int percent = percentOf(received, total); percent >= 0)
-        text = QStringLiteral("Receiving %1 of %2 (%3 %)")
-                   .arg(dataSize(received), dataSize(total), QString::number(percent));
+        //: %1 and %2 are sizes such as "1.2 MB", %3 the whole percent received.
+        text = RequestProgress::tr("Receiving %1 of %2 (%3 %)")
+                   .arg(dataSize(received), dataSize(total), textLocale().toString(percent));
     else
-        text = QStringLiteral("Receiving %1").arg(dataSize(received));
-    return text + QStringLiteral(" \u2014 Esc cancels");
+        text = RequestProgress::tr("Receiving %1").arg(dataSize(received));
+    //: Follows each of the texts above, after a space and a dash.
+    return text + RequestProgress::tr(" — Esc cancels");
 }
 
 } // namespace
@@ -35,7 +39,7 @@ QString progressText(qint64 received, qint64 total) {
 RequestProgress::RequestProgress(QWidget* window)
     : QWidget(window) {
     setObjectName(QStringLiteral("requestProgress"));
-    setAccessibleName(QStringLiteral("Request progress"));
+    setAccessibleName(tr("Request progress"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const QRect area = window->rect();
     setGeometry(area.left(), area.bottom() + 1 - kBarHeight, area.width(), kBarHeight);

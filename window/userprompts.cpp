@@ -1,5 +1,6 @@
 #include "window/userprompts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -46,10 +47,13 @@ void DialogPrompts::showMessage(const QString& text, Icon icon) {
 }
 
 std::optional<QString> DialogPrompts::askSaveFileName() {
-    SaveDialog dialog(m_parentWindow, QStringLiteral("Save recipients as text file"));
+    SaveDialog dialog(m_parentWindow,
+                      QCoreApplication::translate("UserPrompts", "Save recipients as text file"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("*.txt"));
+    //: The save dialog's filter; a translation may name the files before the pattern, as in
+    //: "Text files (*.txt)", but keeps the pattern.
+    dialog.setNameFilter(QCoreApplication::translate("UserPrompts", "*.txt"));
     // A name typed without an extension gets ".txt".
     dialog.setDefaultSuffix(kTextSuffix);
     dialog.setDirectory(startFolder());

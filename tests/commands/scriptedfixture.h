@@ -74,6 +74,10 @@ protected:
             environment.remove(QLatin1String(variable));
         // Warnings name the real cause on the standard error; the tests compare the rest exactly.
         environment.insert("QT_LOGGING_RULES", "veltrano.*=false");
+        // The commands speak the locale's language; these tests read the English texts.
+        for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            environment.remove(QLatin1String(variable));
+        environment.insert("LANG", "C.UTF-8");
     }
 
     // The test server on the fixed port, started on first use.

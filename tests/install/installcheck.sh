@@ -125,7 +125,7 @@ for library in libqt6widgets6 libqt6network6 libqt6svg6 libqt6keychain1 libsqlit
     grep -q "\b$library\b" <<<"$depends" || fail "the package does not depend on $library"
 done
 recommends=$(dpkg-deb --field "$package" Recommends)
-for recommended in gnome-keyring qt6-wayland; do
+for recommended in gnome-keyring qt6-wayland qt6-translations-l10n fonts-liberation; do
     grep -q "\b$recommended\b" <<<"$recommends" || fail "the package does not recommend $recommended"
 done
 packaged=$(dpkg-deb --fsys-tarfile "$package" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)
