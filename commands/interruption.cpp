@@ -98,12 +98,15 @@ int Interruption::signal() const {
 }
 
 void Interruption::startDeadline(std::chrono::milliseconds limit) {
-    if (m_notifier)
-        setAlarm(limit);
+    if (!m_notifier)
+        return;
+    m_deadlineStarted = true;
+    setAlarm(limit);
 }
 
 bool Interruption::deadlinePassed() const {
-    return caughtSignal == SIGALRM;
+    // An alarm that no deadline set is an interrupt like any other.
+    return m_deadlineStarted && caughtSignal == SIGALRM;
 }
 
 void Interruption::stopWaiting() {

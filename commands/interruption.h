@@ -16,7 +16,7 @@ public:
     Interruption(const Interruption&) = delete;
     Interruption& operator=(const Interruption&) = delete;
 
-    // The signal that arrived, 0 for none; SIGALRM when the deadline passed.
+    // The signal that arrived, 0 for none; SIGALRM when the deadline passed, or an alarm came.
     int signal() const;
 
     // Ends the command as an interrupt does once `limit` has passed from now, without ending the
@@ -30,6 +30,7 @@ private:
     void stopWaiting();
 
     QSocketNotifier* m_notifier = nullptr;
+    bool m_deadlineStarted = false;
 };
 
 // While it lives, Ctrl+C and SIGTERM end the process at once, as they do without an Interruption,

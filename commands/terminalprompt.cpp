@@ -20,8 +20,11 @@ termios withoutEcho{};
 const char* shownPrompt = nullptr;
 std::size_t shownPromptLength = 0;
 
-// Ctrl+C and SIGTERM come through the interruption's pipe and end the wait instead.
-constexpr std::array kRestoringSignals{SIGTSTP, SIGQUIT, SIGHUP};
+// Ctrl+Z and every signal that ends a program by default, as a supervisor or a resource limit
+// sends them. Ctrl+C, SIGTERM and SIGALRM come through the interruption's pipe and end the wait
+// instead.
+constexpr std::array kRestoringSignals{SIGTSTP,   SIGQUIT, SIGHUP,  SIGUSR1, SIGUSR2,
+                                       SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR};
 std::array<struct sigaction, kRestoringSignals.size()> actionsBefore{};
 
 void show(const char* text, std::size_t length) {

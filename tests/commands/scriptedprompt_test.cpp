@@ -144,6 +144,11 @@ TEST_F(PromptTest, theEchoComesBackOnEveryWayOut) {
          SIGTERM, ""},
         {"ctrlBackslash", [](Terminal&, QProcess& p) { ::kill(pid_t(p.processId()), SIGQUIT); }, -1,
          SIGQUIT, ""},
+        // Signals that end a program by default, as a supervisor or a resource limit sends them.
+        {"sigusr1", [](Terminal&, QProcess& p) { ::kill(pid_t(p.processId()), SIGUSR1); }, -1,
+         SIGUSR1, ""},
+        {"sigxcpu", [](Terminal&, QProcess& p) { ::kill(pid_t(p.processId()), SIGXCPU); }, -1,
+         SIGXCPU, ""},
         {"endOfInput", [](Terminal& t, QProcess&) { t.type("\x04"); }, 1, 0,
          "No password could be read from the terminal."},
         {"emptyPassword", [](Terminal& t, QProcess&) { t.type("  \n"); }, 1, 0,

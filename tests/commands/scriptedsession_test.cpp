@@ -32,27 +32,29 @@ TEST_F(SessionTest, ctrlCEndsTheWaitingRequestByTheSignalAndWritesNothing) {
         {"list"},
         {"export", "--mailing", "A1", "--who-read", "--output", target},
     };
-    for (const QStringList& command : commands) {
-        SCOPED_TRACE(command.first().toStdString());
-        const qsizetype before = service().requests().size();
-        QProcess program;
-        start(program,
-              QStringList(command) << "--user"
-                                   << "demo"
-                                   << "--password-stdin",
-              "veltrano\n");
-        while (service().requests().size() == before) {
-            ASSERT_EQ(program.state(), QProcess::Running)
-                << program.readAllStandardError().toStdString();
-            QThread::msleep(5);
-        }
-        ::kill(pid_t(program.processId()), SIGINT);
-        const Finished finished = finish(program);
+    // A stray alarm, without --max-time, ends the command as its default action would.
+    for (const int signal : {SIGINT, SIGALRM})
+        for (const QStringList& command : commands) {
+            SCOPED_TRACE(command.first().toStdString() + " " + std::to_string(signal));
+            const qsizetype before = service().requests().size();
+            QProcess program;
+            start(program,
+                  QStringList(command) << "--user"
+                                       << "demo"
+                                       << "--password-stdin",
+                  "veltrano\n");
+            while (service().requests().size() == before) {
+                ASSERT_EQ(program.state(), QProcess::Running)
+                    << program.readAllStandardError().toStdString();
+                QThread::msleep(5);
+            }
+            ::kill(pid_t(program.processId()), signal);
+            const Finished finished = finish(program);
 
-        EXPECT_EQ(finished.signal, SIGINT) << "status " << finished.status;
-        EXPECT_EQ(finished.output, "");
-        EXPECT_EQ(finished.error, "");
-    }
+            EXPECT_EQ(finished.signal, signal) << "status " << finished.status;
+            EXPECT_EQ(finished.output, "");
+            EXPECT_EQ(finished.error, "");
+        }
     EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "no file, whole or partial";
 }
 
