@@ -1,11 +1,15 @@
 #include "commands/failuremessage.h"
 
+#include "commands/terminaltext.h"
+
 #include <QByteArray>
 
 #include <cstdio>
 
 void printFailure(QByteArrayView text) {
-    const QByteArray line = QByteArray(kProgramName) + ": " + text.toByteArray() + '\n';
+    // The text may quote the service or the command line, which a script may have taken from the
+    // service: it never drives the terminal.
+    const QByteArray line = QByteArray(kProgramName) + ": " + escapedForTerminal(text) + '\n';
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
     std::fflush(stderr);
 }

@@ -57,13 +57,11 @@ bool isStandardError(const QByteArray& path) {
            messages.st_dev == file.st_dev && messages.st_ino == file.st_ino;
 }
 
-// The window's message for a failure of the service, its line breaks as a terminal wants them,
-// and nothing in it that could drive one.
+// The window's message for a failure of the service, its line breaks as a terminal wants them.
 int failOfService(const Failure& failure) {
-    return fail(escapedForTerminal(QString(failure.userText())
-                                       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                                       .trimmed()
-                                       .toUtf8()));
+    return fail(QString(failure.userText())
+                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                    .trimmed());
 }
 
 bool outputIsStandardOutput(const QByteArray& output) {

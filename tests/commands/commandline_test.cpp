@@ -106,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
             "unknownCommand", {"frobnicate"}, 2, "", refusal("Unknown command 'frobnicate'.")},
         CommandLineCase{
             "extraArgument", {"list", "more"}, 2, "", refusal("Unexpected argument 'more'.")},
+        // The line may hold what a script took from the service: it never drives the terminal.
+        CommandLineCase{"commandThatWouldSetTheTitle",
+                        {"\x1b]0;T\x07"},
+                        2,
+                        "",
+                        refusal("Unknown command '\\x1B]0;T\\x07'.")},
         CommandLineCase{"commandOptionForTheWindow",
                         {"--user", "bob"},
                         2,

@@ -292,7 +292,9 @@ TEST_F(ExportTest, aFileNameThatIsNotUtf8IsTheUsersBytes) {
 
     const Finished kept = runInShell(script, "veltrano\n");
     EXPECT_EQ(kept.status, 1);
-    EXPECT_EQ(kept.error, failureLine("\"" + name + "\" already exists; --force replaces it."));
+    // Shown as ls shows such a name at a terminal.
+    EXPECT_EQ(kept.error,
+              failureLine("\"r\\xE9sum\\xE9.txt\" already exists; --force replaces it."));
 }
 
 TEST_F(ExportTest, aClosedStandardOutputDoesNotMatterToAnExportIntoAFile) {
