@@ -15,8 +15,8 @@ _veltrano_helper() {
     case $prev in
     --output | --password-file)
         compopt -o filenames 2>/dev/null
-        local IFS=$'\n'
-        COMPREPLY=($(compgen -f -- "$cur"))
+        # Read as lines: a name such as "[z]" must not be expanded into other names.
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
     --user | --max-time | --mailing)

@@ -21,7 +21,7 @@ function=$(complete -p veltrano-helper | sed -n 's/.* -F \([^ ]*\) .*/\1/p')
 files=$(mktemp -d)
 trap 'rm -rf "$files"' EXIT
 mkdir "$files/other folder"
-touch "$files/out.txt" "$files/my secret"
+touch "$files/out.txt" "$files/my secret" "$files/other folder/[z]" "$files/other folder/z"
 cd "$files"
 
 failures=0
@@ -72,6 +72,8 @@ completes "$(printf '%s\n' out.txt 'other folder')" veltrano-helper export --out
 completes 'my secret' veltrano-helper list --password-file my
 completes "$(printf '%s\n' 'my secret' 'other folder' out.txt)" veltrano-helper export --output = ''
 completes out.txt veltrano-helper export --output = ou
+# A name is offered as it is, never taken as a pattern for others.
+completes 'other folder/[z]' veltrano-helper export --output 'other folder/['
 completes '' veltrano-helper frobnicate -
 
 # Whatever --help lists is offered somewhere.
