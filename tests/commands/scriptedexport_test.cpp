@@ -63,6 +63,10 @@ rlim_t addressSpaceOf(qint64 pid) {
 }
 
 TEST_F(ExportTest, tooLittleMemoryForTheExportTextIsTheGenericFailureNotACrash) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the program when memory runs out, where "
+                    "the C library's reports the failure";
+#endif
     // Bare CRs: each becomes CR LF, so the export text is made beside the whole reply.
     constexpr qsizetype kReply = qsizetype(64) << 20;
     const QByteArray reply = "00\r\n5\r\n" + QByteArray(kReply, '\r');
