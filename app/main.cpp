@@ -8,8 +8,10 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <unistd.h>
@@ -22,12 +24,11 @@ constexpr int kCannotRunStatus = 127;
 // This executable's folder, from the kernel: argv[0] is whatever the caller chose. None when the
 // kernel does not say.
 std::optional<QByteArray> ownFolder() {
-    QByteArray path(PATH_MAX, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), std::size_t(path.size()));
-    if (length <= 0 || length >= path.size())
+    std::array<char, PATH_MAX> path{};
+    if (realpath("/proc/self/exe", path.data()) == nullptr)
         return std::nullopt;
-    path.truncate(length);
-    return path.left(path.lastIndexOf('/') + 1);
+    const QByteArray resolved(path.data());
+    return resolved.left(resolved.lastIndexOf('/') + 1);
 }
 
 // Replaces this process with the face, found relative to this executable, as installed and in

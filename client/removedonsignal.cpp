@@ -53,8 +53,8 @@ SignalsHeld::~SignalsHeld() {
 
 RemovedOnSignal::RemovedOnSignal(int folder, const QByteArray& name) {
     noteFolder = folder;
-    std::strncpy(noteName, name.constData(), NAME_MAX);
-    noteName[NAME_MAX] = '\0';
+    // The file exists, so the system took its name: it fits, and the checked copy holds it to that.
+    std::strcpy(noteName, name.constData());
     armed = 1;
     struct sigaction action {};
     action.sa_handler = removeAndEnd;

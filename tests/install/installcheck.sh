@@ -140,9 +140,7 @@ expected_packaged=$({
 root="$work/root"
 dpkg-deb -x "$package" "$root"
 while IFS= read -r program; do
-    # The fortify line cannot tell a build without the flag from code whose every fortifiable call
-    # the compiler proved safe or could not size, which is this program (see the README).
-    step "hardening-check ${program#"$root"}" hardening-check --nocfprotection --nofortify "$program"
+    step "hardening-check ${program#"$root"}" hardening-check --nocfprotection "$program"
 done < <(find "$root" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' sh {} \; -print)
 step "debian/tests/smoke on the package's files" \
     env PATH="$root/usr/bin:$PATH" sh "$source_dir/debian/tests/smoke"
