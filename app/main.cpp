@@ -2,6 +2,7 @@
 // Qt Core alone, and otherwise runs the window's or the commands' executable from its private
 // folder in its place (the same process, signals and exit status), so that a command never loads
 // the window's libraries.
+#include "client/executablefolder.h"
 #include "client/processstart.h"
 #include "commands/commandline.h"
 #include "commands/failuremessage.h"
@@ -9,7 +10,6 @@
 #include <QByteArray>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <optional>
 #include <unistd.h>
@@ -19,21 +19,10 @@ namespace {
 // What a shell returns for a command it cannot run.
 constexpr int kCannotRunStatus = 127;
 
-// This executable's folder, from the kernel: argv[0] is whatever the caller chose. None when the
-// kernel does not say.
-std::optional<QByteArray> ownFolder() {
-    QByteArray path(PATH_MAX, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), std::size_t(path.size()));
-    if (length <= 0 || length >= path.size())
-        return std::nullopt;
-    path.truncate(length);
-    return path.left(path.lastIndexOf('/') + 1);
-}
-
 // Replaces this process with the face, found relative to this executable, as installed and in
 // the build tree alike; returns only when it cannot.
 int runFace(const char* face, char** argv) {
-    const std::optional<QByteArray> folder = ownFolder();
+    const std::optional<QByteArray> folder = executableFolder();
     const QByteArray path = folder.value_or(QByteArray()) + VELTRANO_FACES_FROM_FRONT "/" + face;
     if (folder)
         execv(path.constData(), argv);
