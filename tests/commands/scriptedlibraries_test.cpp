@@ -3,6 +3,7 @@
 // only when something remembered is needed, so a script pays only for what it uses. The credential
 // store's module comes from beside the commands' executable alone.
 #include "settings/credentialstore.h"
+#include "tests/commands/pseudoterminal.h"
 #include "tests/commands/scriptedfixture.h"
 #include "tests/support/settledcredentials.h"
 
@@ -200,6 +201,27 @@ TEST_F(CredentialModuleTest, aMissingOrBrokenModuleIsSaidAndOnlyWhatIsRemembered
         EXPECT_EQ(given.status, 0) << given.error.toStdString();
         EXPECT_EQ(given.output, "A1\tFirst\n");
     }
+}
+
+TEST_F(CredentialModuleTest, withoutItACommandAtATerminalAsksForWhatIsRemembered) {
+    rememberCredentials("alice", "s3cret");
+    finishCredentialJobsOrThrow();
+    service().answer(kListMailingsPath, "00\r\n1\r\nA1|First\r\n");
+    Terminal terminal;
+    QProcess program;
+    program.setWorkingDirectory(decoys);
+    terminal.becomeStandardInputOf(program);
+    start(program, {"list"});
+    ASSERT_TRUE(terminal.waitUntilShown("User name: ", program)) << terminal.read().toStdString();
+    terminal.type("bob\n");
+    ASSERT_TRUE(terminal.waitUntilShown("Password for bob: ", program))
+        << terminal.read().toStdString();
+    terminal.type("typed\n");
+
+    const Finished finished = finish(program);
+    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+    ASSERT_EQ(requestsTo(kListMailingsPath).size(), 1);
+    EXPECT_EQ(requestsTo(kListMailingsPath).front().body, "l=bob&p=typed");
 }
 
 } // namespace
