@@ -123,11 +123,12 @@ TEST_F(CommandLibrariesTest, aCommandThatNeedsTheRememberedPasswordLoadsTheCrede
     ASSERT_TRUE(waitFor([this] { return !requestsTo(kListMailingsPath).isEmpty(); }));
     const QStringList mapped = mappedBy(pid, kCredentialStoreLibraries);
     for (const char* library : kCredentialStoreLibraries)
-        EXPECT_TRUE(mapped.filter(QLatin1String(library)).size() == 1) << library;
+        EXPECT_EQ(mapped.filter(QLatin1String(library)).size(), 1) << library;
 
     const Finished finished = finish(program);
     EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
     EXPECT_EQ(finished.output, "A1\tFirst\n");
+    ASSERT_EQ(requestsTo(kListMailingsPath).size(), 1);
     EXPECT_EQ(requestsTo(kListMailingsPath).front().body, "l=alice&p=s3cret");
 }
 
