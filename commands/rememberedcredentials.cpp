@@ -1,6 +1,7 @@
 #include "commands/rememberedcredentials.h"
 
 #include "client/executablefolder.h"
+#include "commands/modulefile.h"
 #include "settings/credentialmodule.h"
 
 #include <atomic>
@@ -13,9 +14,12 @@ std::atomic<bool> storeStopped{false};
 std::atomic<CredentialModule*> loadedModule{nullptr};
 static_assert(std::atomic<CredentialModule*>::is_always_lock_free, "read in a signal handler");
 
-QString loaderError() {
+// The loader's error, which names the module as it was opened, told of the module's own path.
+QString loaderError(const QByteArray& opened, const QByteArray& path) {
     const char* error = dlerror();
-    return error ? QString::fromLocal8Bit(error) : QStringLiteral("unknown error");
+    if (!error)
+        return QString::fromLocal8Bit(path) + QStringLiteral(": unknown error");
+    return QString::fromLocal8Bit(QByteArray(error).replace(opened, path));
 }
 
 std::variant<CredentialModule*, QString> loadModule() {
@@ -23,14 +27,20 @@ std::variant<CredentialModule*, QString> loadModule() {
     if (!folder)
         return QStringLiteral("the program's own folder is unknown");
     const QByteArray path = *folder + VELTRANO_CREDENTIAL_MODULE;
-    // Never closed: the keyring may still call back into a job that outlived its wait.
-    void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    std::variant<FileDescriptor, QString> file = openModuleFile(path);
+    if (auto* refusal = std::get_if<QString>(&file))
+        return std::move(*refusal);
+    // The file checked, not whatever the name leads to by now. The module is never closed: the
+    // keyring may still call back into a job that outlived its wait.
+    const QByteArray opened =
+        "/proc/self/fd/" + QByteArray::number(std::get<FileDescriptor>(file).get());
+    void* handle = dlopen(opened.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle)
-        return loaderError();
+        return loaderError(opened, path);
     const auto entry =
         reinterpret_cast<CredentialModuleEntry>(dlsym(handle, kCredentialModuleEntry));
     if (!entry)
-        return loaderError();
+        return loaderError(opened, path);
     CredentialModule* module = entry(kCredentialModuleVersion);
     if (!module)
         return QString::fromLocal8Bit(path) + QStringLiteral(" is of another version");

@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <chrono>
+#include <functional>
 #include <span>
+#include <sys/stat.h>
 
 namespace {
 
@@ -160,34 +163,61 @@ protected:
 };
 
 TEST_F(CredentialModuleTest, aMissingOrBrokenModuleIsSaidAndOnlyWhatIsRememberedIsLost) {
+    const auto copied = [](const char* from) {
+        return [from](const QString& to) {
+            if (!QFile::copy(QLatin1String(from), to))
+                throw std::runtime_error("no copy");
+        };
+    };
+    const auto written = [](const QByteArray& bytes) {
+        return [bytes](const QString& to) {
+            QFile file(to);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                throw std::runtime_error("not written");
+        };
+    };
+    const QString faces = QFileInfo(module).path();
     const struct {
         const char* name;
-        const char* placed; // copied to where the module belongs; none when null
-        QByteArray written; // written there instead, when not empty
-        QByteArray said;    // after the module's path
+        std::function<void(const QString&)> place; // puts it where the module belongs
+        QByteArray said;                           // after the module's path
     } cases[] = {
-        {"missing", nullptr, {}, ": cannot open shared object file: No such file or directory"},
-        {"text", nullptr, QByteArray(100, 'x'), ": invalid ELF header"},
-        {"noEntry",
-         VELTRANO_MODULE_WITHOUT_ENTRY,
-         {},
+        {"missing", [](const QString&) {}, ": No such file or directory"},
+        {"text", written(QByteArray(100, 'x')), ": damaged or cut short"},
+        // The loader would map the segments past the end, and the first touch would kill it.
+        {"cutShort",
+         [&](const QString& to) {
+             copied(VELTRANO_CREDENTIAL_MODULE)(to);
+             QFile(to).resize(4096);
+         },
+         ": damaged or cut short"},
+        // Opening it would wait for a writer.
+        {"fifo", [](const QString& to) { mkfifo(QFile::encodeName(to).constData(), 0600); },
+         ": not a regular file"},
+        {"writableByOthers",
+         [&](const QString& to) {
+             copied(VELTRANO_CREDENTIAL_MODULE)(to);
+             chmod(QFile::encodeName(to).constData(), 0666);
+         },
+         ": it or its folder may be changed by another user"},
+        {"inAFolderWritableByOthers",
+         [&](const QString& to) {
+             copied(VELTRANO_CREDENTIAL_MODULE)(to);
+             chmod(QFile::encodeName(faces).constData(), 01777);
+         },
+         ": it or its folder may be changed by another user"},
+        {"noEntry", copied(VELTRANO_MODULE_WITHOUT_ENTRY),
          ": undefined symbol: veltranoCredentialModule"},
-        {"anotherVersion", VELTRANO_MODULE_OF_ANOTHER_VERSION, {}, " is of another version"},
+        {"anotherVersion", copied(VELTRANO_MODULE_OF_ANOTHER_VERSION), " is of another version"},
     };
     rememberCredentials("alice", "s3cret");
     finishCredentialJobsOrThrow();
     service().answer(kListMailingsPath, "00\r\n1\r\nA1|First\r\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        chmod(QFile::encodeName(faces).constData(), 0700);
         QFile::remove(module);
-        if (c.placed) {
-            ASSERT_TRUE(QFile::copy(QLatin1String(c.placed), module));
-        }
-        if (!c.written.isEmpty()) {
-            QFile file(module);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly) &&
-                        file.write(c.written) == c.written.size());
-        }
+        c.place(module);
 
         const qsizetype before = requestsTo(kListMailingsPath).size();
         const Finished remembered = runInDecoys({"list"});
