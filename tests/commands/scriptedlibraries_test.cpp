@@ -255,4 +255,27 @@ TEST_F(CredentialModuleTest, withoutItACommandAtATerminalAsksForWhatIsRemembered
     EXPECT_EQ(requestsTo(kListMailingsPath).front().body, "l=bob&p=typed");
 }
 
+// The dynamic loader of this test, which the commands are run through as on a noexec mount.
+QString dynamicLoader() {
+    for (const QByteArray& line : procFile(getpid(), "maps").split('\n')) {
+        if (line.contains("/ld-linux"))
+            return QString::fromUtf8(line.mid(line.indexOf('/')));
+    }
+    throw std::runtime_error("no dynamic loader is mapped");
+}
+
+TEST_F(CredentialModuleTest, startedThroughTheDynamicLoaderItIsLookedForNowhere) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRANO_CREDENTIAL_MODULE), module));
+    rememberCredentials("alice", "s3cret");
+    finishCredentialJobsOrThrow();
+    const QString commands = testCopy;
+    testCopy = dynamicLoader();
+
+    const Finished finished = runInDecoys({commands, "list"});
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.error, credentialsMessage("What is remembered could not be read: the "
+                                                 "program's own folder is unknown."));
+    EXPECT_TRUE(service().requests().isEmpty());
+}
+
 } // namespace
