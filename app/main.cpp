@@ -26,7 +26,8 @@ int runFace(const char* face, char** argv) {
     const QByteArray path = folder.value_or(QByteArray()) + VELTRANO_FACES_FROM_FRONT "/" + face;
     if (folder)
         execv(path.constData(), argv);
-    const int error = errno;
+    // Without its folder, the face is not found.
+    const int error = folder ? errno : ENOENT;
     printFailure(path + " could not be run: " + std::strerror(error));
     return kCannotRunStatus;
 }
