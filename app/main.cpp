@@ -2,16 +2,14 @@
 // Qt Core alone, and otherwise runs the window's or the commands' executable from its private
 // folder in its place (the same process, signals and exit status), so that a command never loads
 // the window's libraries.
+#include "client/executablefolder.h"
 #include "client/processstart.h"
 #include "commands/commandline.h"
 #include "commands/failuremessage.h"
 
 #include <QByteArray>
 
-#include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <unistd.h>
@@ -21,24 +19,15 @@ namespace {
 // What a shell returns for a command it cannot run.
 constexpr int kCannotRunStatus = 127;
 
-// This executable's folder, from the kernel: argv[0] is whatever the caller chose. None when the
-// kernel does not say.
-std::optional<QByteArray> ownFolder() {
-    std::array<char, PATH_MAX> path{};
-    if (realpath("/proc/self/exe", path.data()) == nullptr)
-        return std::nullopt;
-    const QByteArray resolved(path.data());
-    return resolved.left(resolved.lastIndexOf('/') + 1);
-}
-
 // Replaces this process with the face, found relative to this executable, as installed and in
 // the build tree alike; returns only when it cannot.
 int runFace(const char* face, char** argv) {
-    const std::optional<QByteArray> folder = ownFolder();
+    const std::optional<QByteArray> folder = executableFolder();
     const QByteArray path = folder.value_or(QByteArray()) + VELTRANO_FACES_FROM_FRONT "/" + face;
     if (folder)
         execv(path.constData(), argv);
-    const int error = errno;
+    // Without its folder, the face is not found.
+    const int error = folder ? errno : ENOENT;
     printFailure(path + " could not be run: " + std::strerror(error));
     return kCannotRunStatus;
 }

@@ -3,7 +3,7 @@
 #include "bench/firstpaint.h"
 #include "bench/privatesession.h"
 #include "client/processstart.h"
-#include "client/settingslog.h"
+#include "settings/settingslog.h"
 #include "window/openwindow.h"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 #include "commands/interruption.h"
 
-#include "settings/settingsaction.h"
+#include "commands/rememberedcredentials.h"
 #include "transport/postrequest.h"
 
 #include <QCoreApplication>
@@ -28,7 +28,7 @@ void noteSignal(int signal) {
     if (signal != SIGALRM || caughtSignal == 0)
         caughtSignal = signal;
     // The store's waits and statements run outside the event loop and would not see the pipe.
-    SettingsAction::stopAll();
+    stopRememberedStore();
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = write(wakeUpPipe[1], &byte, 1);
 }

@@ -2,7 +2,6 @@
 // export. It links no GUI library: no QApplication and so no display, for scripts and cron.
 #include "client/processstart.h"
 #include "client/servicebase.h"
-#include "client/settingslog.h"
 #include "commands/commandline.h"
 #include "commands/interruption.h"
 #include "commands/scriptedcommands.h"
@@ -47,7 +46,6 @@ int main(int argc, char** argv) {
     switch (commandLine.request()) {
     case CommandLine::Request::List:
     case CommandLine::Request::Export:
-        logSettingsStore();
         return runCommand(argc, argv, commandLine);
     default:
         // Started by itself with another line: answered as the front program answers it.

@@ -4,10 +4,10 @@
 #include "commands/interruption.h"
 #include "commands/passwordfile.h"
 #include "commands/passwordline.h"
+#include "commands/rememberedcredentials.h"
 #include "commands/terminalprompt.h"
 #include "commands/terminaltext.h"
 #include "service/replylines.h"
-#include "settings/credentialstore.h"
 
 #include <unistd.h>
 
@@ -51,8 +51,13 @@ CredentialsReading CredentialsReader::read() {
         const QByteArray user = trimmed(*m_command.user);
         return password ? ScriptedCredentials{user, *password} : withTypedPassword(user);
     }
-    const RememberedReading remembered =
-        readRememberedCredentialsWaiting(!passwordGiven, kCredentialStoreWait);
+    const ModuleReading reading = readRememberedThroughModule(!passwordGiven, kCredentialStoreWait);
+    // At a terminal, what could not be read is asked for.
+    if (reading.moduleFailure && !m_atTerminal)
+        return refused(QStringLiteral("What is remembered could not be read: %1. ")
+                           .arg(*reading.moduleFailure) +
+                       kUseOptions);
+    const RememberedReading& remembered = reading.remembered;
     if (remembered.storeHeld && !m_atTerminal)
         return refused(QStringLiteral("Another program is holding the settings store, so what is "
                                       "remembered could not be read. ") +

@@ -1,7 +1,7 @@
 // The window's executable, which the front program veltrano-helper runs in its place once the
 // command line asks for the window.
 #include "client/processstart.h"
-#include "client/settingslog.h"
+#include "settings/settingslog.h"
 #include "window/openwindow.h"
 
 int main(int argc, char** argv) {

@@ -105,7 +105,7 @@ protected:
     // Starts the command with `input` on its standard input, which then ends.
     void start(QProcess& program, const QStringList& arguments, const QByteArray& input = {}) {
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(VELTRANO_TEST_COPY), arguments);
+        program.start(testCopy, arguments);
         if (!program.waitForStarted(60000))
             throw std::runtime_error("the test copy did not start");
         // Written now: a test may wait for the program without running an event loop.
@@ -194,6 +194,8 @@ protected:
     }
 
     ForgottenCredentials forgottenCredentials;
+    // What start() and run() run: the program's test copy, or a copy of one of its parts.
+    QString testCopy = QStringLiteral(VELTRANO_TEST_COPY);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QTemporaryDir folder;
     std::optional<TestServer> server;

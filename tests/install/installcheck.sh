@@ -5,7 +5,8 @@
 # files, a valid desktop entry and AppStream data that name each other and the icon, the icon at
 # every size, a manual page that man reads without a warning, a bash completion that
 # bash-completion loads and that completes, and a program that answers
-# --version without a display with Qt Core alone and runs its commands from its private folder.
+# --version without a display with Qt Core alone and runs its commands from its private folder,
+# which load the credential module from there.
 # Then builds the Debian package the Debian way from SOURCE_DIR (scripts/build-package.sh) and
 # checks it: lintian finds no error and no warning, every program in it is hardened, it depends on
 # the libraries it links and recommends a credential store and the Wayland plugin, it holds the
@@ -48,6 +49,7 @@ icons=usr/share/icons/hicolor
 expected=$({
     echo usr/bin/veltrano-helper
     echo usr/libexec/veltrano-helper/commands
+    echo usr/libexec/veltrano-helper/credentials.so
     echo usr/libexec/veltrano-helper/window
     echo "usr/share/applications/$id.desktop"
     echo "usr/share/metainfo/$id.metainfo.xml"
@@ -87,6 +89,10 @@ unexpected=$(needed "$stage/usr/bin/veltrano-helper" |
 gui=$(needed "$stage/usr/libexec/veltrano-helper/commands" |
     grep -E '^lib(Qt6Gui|Qt6Widgets|Qt6Svg|OpenGL|GLX|EGL|xcb|X11)' || true)
 [ -z "$gui" ] || fail "the commands link GUI libraries: $gui"
+# The credential store comes with its module, which the commands load only when they need it.
+store=$(needed "$stage/usr/libexec/veltrano-helper/commands" |
+    grep -E '^lib(qt6keychain|Qt6DBus|sqlite3)' || true)
+[ -z "$store" ] || fail "the commands link the credential store's libraries: $store"
 
 answer=$(without_display "$stage/usr/bin/veltrano-helper" --version) ||
     fail "the installed program does not answer --version"
@@ -97,6 +103,14 @@ without_display "$stage/usr/bin/veltrano-helper" list --user u --password-stdin 
     >/dev/null 2>"$work/list.err" || status=$?
 [ "$status" -eq 2 ] && grep -q "password" "$work/list.err" ||
     fail "the installed list command did not run (status $status): $(cat "$work/list.err")"
+# ... and load the staged credential module for what is remembered: here nothing, in a new home.
+status=0
+mkdir "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    without_display "$stage/usr/bin/veltrano-helper" list </dev/null >/dev/null 2>"$work/list.err" ||
+    status=$?
+[ "$status" -eq 1 ] && grep -q "No user name is remembered" "$work/list.err" ||
+    fail "the installed commands did not read what is remembered (status $status): $(cat "$work/list.err")"
 
 man_warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$stage/usr/share/man/man1/veltrano-helper.1" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "man warns about the manual page: $man_warnings"

@@ -1,4 +1,4 @@
-#include "client/settingslog.h"
+#include "settings/settingslog.h"
 
 #include "settings/storelog.h"
 
