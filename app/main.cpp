@@ -5,8 +5,10 @@
 #include "client/processstart.h"
 #include "commands/commandline.h"
 #include "commands/failuremessage.h"
+#include "translations/language.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <climits>
@@ -38,7 +40,11 @@ int runFace(const char* face, char** argv) {
     if (folder)
         execv(path.constData(), argv);
     const int error = errno;
-    printFailure(path + " could not be run: " + std::strerror(error));
+    const TranslatedApplication inLanguage(argv);
+    printFailure(QCoreApplication::translate("Front", "%1 could not be run: %2")
+                     .toUtf8()
+                     .replace("%2", std::strerror(error))
+                     .replace("%1", path));
     return kCannotRunStatus;
 }
 
