@@ -347,8 +347,8 @@ int CommandLine::refuse(const QString& reason) const {
 }
 
 int CommandLine::answer() const {
-    // The version has no words to translate and stays quick.
-    if (m_request == Request::ShowVersion)
+    // Only the help and a refusal have words to translate: the version stays quick.
+    if (m_request != Request::ShowHelp && m_request != Request::Refuse)
         return answerAsRead();
     // The texts are made as the line is read: it is read again in the user's language.
     const TranslatedApplication inLanguage(m_argv);

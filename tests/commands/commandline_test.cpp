@@ -1,7 +1,9 @@
 // The program's command line, run as a user runs it: the real binary, no display, no Qt platform.
 #include "app/version.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -252,6 +254,7 @@ struct FrontLanguageCase {
     const char* helpLine;  // a line of --help
     const char* unknown;   // the refusal of the command "frobnicate", whole
     const char* noDisplay; // the line without a display, whole
+    const char* cannotRun; // the words of a face that cannot be run
 };
 
 void PrintTo(const FrontLanguageCase& c, std::ostream* out) {
@@ -265,25 +268,33 @@ const char* const kEnglishNoDisplay =
     "veltrano-helper: No display is set (DISPLAY is empty), so the window cannot open; the list "
     "and export commands need none.\n";
 
+const char* const kEnglishCannotRun = " could not be run: ";
+
 const FrontLanguageCase kFrontLanguageCases[] = {
-    {"american", "en_US.UTF-8", nullptr, kEnglishHelpLine, kEnglishUnknown, kEnglishNoDisplay},
-    {"unknownLocale", "xx_YY.UTF-8", nullptr, kEnglishHelpLine, kEnglishUnknown, kEnglishNoDisplay},
-    {"cLocaleIgnoresLanguage", "C", "de", kEnglishHelpLine, kEnglishUnknown, kEnglishNoDisplay},
+    {"american", "en_US.UTF-8", nullptr, kEnglishHelpLine, kEnglishUnknown, kEnglishNoDisplay,
+     kEnglishCannotRun},
+    {"unknownLocale", "xx_YY.UTF-8", nullptr, kEnglishHelpLine, kEnglishUnknown, kEnglishNoDisplay,
+     kEnglishCannotRun},
+    {"cLocaleIgnoresLanguage", "C", "de", kEnglishHelpLine, kEnglishUnknown, kEnglishNoDisplay,
+     kEnglishCannotRun},
     {"czech", "cs_CZ.UTF-8", nullptr, "Zobrazí tuto nápovědu a skončí.",
      "veltrano-helper: Neznámý příkaz „frobnicate“.\n"
      "Více informací vypíše „veltrano-helper --help“.\n",
      "veltrano-helper: Není nastaven žádný displej (DISPLAY je prázdná), takže okno nelze otevřít; "
-     "příkazy list a export žádný nepotřebují.\n"},
+     "příkazy list a export žádný nepotřebují.\n",
+     " nelze spustit: "},
     {"polish", "pl_PL.UTF-8", nullptr, "Wyświetla tę pomoc i kończy działanie.",
      "veltrano-helper: Nieznane polecenie „frobnicate”.\n"
      "Więcej informacji wyświetli „veltrano-helper --help”.\n",
      "veltrano-helper: Nie ustawiono ekranu (DISPLAY jest pusta), więc nie można otworzyć okna; "
-     "polecenia list i export go nie potrzebują.\n"},
+     "polecenia list i export go nie potrzebują.\n",
+     "Nie udało się uruchomić "},
     {"germanFromTheLanguageList", "pl_PL.UTF-8", "de", "Zeigt diese Hilfe an und beendet sich.",
      "veltrano-helper: Unbekannter Befehl „frobnicate“.\n"
      "Weitere Informationen gibt „veltrano-helper --help“.\n",
      "veltrano-helper: Es ist keine Anzeige gesetzt (DISPLAY ist leer), daher kann sich das "
-     "Fenster nicht öffnen; die Befehle list und export brauchen keine.\n"},
+     "Fenster nicht öffnen; die Befehle list und export brauchen keine.\n",
+     " konnte nicht ausgeführt werden: "},
 };
 
 // The help, a refusal and the missing display in the locale's language; --version has no words.
@@ -294,10 +305,11 @@ protected:
         std::string error;
     };
 
-    static Answer run(const QStringList& arguments) {
+    static Answer run(const QStringList& arguments,
+                      const QString& path = QStringLiteral(VELTRANO_HELPER_PROGRAM)) {
         QProcess program;
         program.setProcessEnvironment(environmentIn(GetParam().lang, GetParam().language));
-        program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), arguments);
+        program.start(path, arguments);
         if (!program.waitForFinished(60000))
             throw std::runtime_error("the program did not end");
         return {QString::fromUtf8(program.readAllStandardOutput()),
@@ -320,6 +332,15 @@ TEST_P(FrontLanguageTest, answersInTheLocalesLanguage) {
     EXPECT_EQ(run({"frobnicate"}).error, c.unknown);
     EXPECT_EQ(run({}).error, c.noDisplay);
     EXPECT_EQ(run({"--version"}).output, version);
+
+    // A copy of the front program without its faces beside it. The reason after the words is the
+    // system's, in the machine's locale data.
+    const QTemporaryDir alone;
+    const QString copy = alone.filePath(QStringLiteral("veltrano-helper"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRANO_HELPER_PROGRAM), copy));
+    const std::string cannotRun = run({"list"}, copy).error;
+    EXPECT_NE(cannotRun.find(c.cannotRun), std::string::npos) << cannotRun;
+    EXPECT_EQ(cannotRun.find(kEnglishCannotRun) != std::string::npos, english) << cannotRun;
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, FrontLanguageTest, ::testing::ValuesIn(kFrontLanguageCases),
