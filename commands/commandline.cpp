@@ -27,26 +27,24 @@ constexpr char kQtUsageLine[] = "Usage: %1";
 // A year: longer than anyone waits, short enough for any timer.
 constexpr double kLongestMaxTime = 365.0 * 24 * 60 * 60;
 
-QString description() {
-    return CommandLine::tr(
-        "Saves who read or clicked your Veltrano mailings to a text file.\n"
-        "Without a command it opens the window; the commands need no window and no display:\n"
-        "\n"
-        "  list    [--json] [--user NAME] [--password-stdin | --password-file FILE]\n"
-        "          Prints your mailings, one a line: the code, a tab and the name.\n"
-        "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
-        "          [--user NAME] [--password-stdin | --password-file FILE] [--force]\n"
-        "          Saves who read or who clicked the mailing to FILE, as the window's Download;\n"
-        "          --output - writes it to the standard output.\n"
-        "\n"
-        "Both commands also take --max-time SECONDS, -q (--quiet) and -v (--verbose).\n"
-        "The user name and password are the remembered ones unless --user and --password-stdin\n"
-        "(one line of the standard input) or --password-file give them; at a terminal, what is\n"
-        "neither given nor remembered is asked for. Exit status: 0 done, 1 the service or the "
-        "file\n"
-        "failed or --max-time passed (the reason is on the standard error), 2 a wrong command "
-        "line.");
-}
+// Translated where the help is made.
+constexpr char kDescription[] = QT_TRANSLATE_NOOP(
+    "CommandLine",
+    "Saves who read or clicked your Veltrano mailings to a text file.\n"
+    "Without a command it opens the window; the commands need no window and no display:\n"
+    "\n"
+    "  list    [--json] [--user NAME] [--password-stdin | --password-file FILE]\n"
+    "          Prints your mailings, one a line: the code, a tab and the name.\n"
+    "  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n"
+    "          [--user NAME] [--password-stdin | --password-file FILE] [--force]\n"
+    "          Saves who read or who clicked the mailing to FILE, as the window's Download;\n"
+    "          --output - writes it to the standard output.\n"
+    "\n"
+    "Both commands also take --max-time SECONDS, -q (--quiet) and -v (--verbose).\n"
+    "The user name and password are the remembered ones unless --user and --password-stdin\n"
+    "(one line of the standard input) or --password-file give them; at a terminal, what is\n"
+    "neither given nor remembered is asked for. Exit status: 0 done, 1 the service or the file\n"
+    "failed or --max-time passed (the reason is on the standard error), 2 a wrong command line.");
 
 // Bytes that are no UTF-8 stand as lone low surrogates U+DC80..U+DCFF (Python's
 // "surrogateescape"), which no valid UTF-8 gives, so a file name comes back byte for byte.
@@ -124,8 +122,7 @@ CommandLine::CommandLine(int argc, char** argv)
                 tr("Shows the version and exits."))
     , m_user(QStringLiteral("user"), tr("The Veltrano user name."), QStringLiteral("NAME"))
     , m_passwordStdin(QStringLiteral("password-stdin"),
-                      tr("Reads the password from the first line of the standard "
-                         "input."))
+                      tr("Reads the password from the first line of the standard input."))
     , m_passwordFile(QStringLiteral("password-file"),
                      tr("Reads the password from the first line of FILE, which only "
                         "you may read or change."),
@@ -151,7 +148,7 @@ CommandLine::CommandLine(int argc, char** argv)
     , m_force(QStringLiteral("force"), tr("export: replaces an existing FILE."))
     , m_argc(argc)
     , m_argv(argv) {
-    m_parser.setApplicationDescription(description());
+    m_parser.setApplicationDescription(tr(kDescription));
     for (const QCommandLineOption* option :
          QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin,
                                           &m_passwordFile, &m_verbose, &m_quiet, &m_maxTime,
@@ -316,10 +313,8 @@ bool CommandLine::refusesOptions(const QList<const QCommandLineOption*>& options
 }
 
 QString CommandLine::usage() const {
-    // Qt's usage line names the program by the whole of argv[0], or by a placeholder without an
-    // application object; the help names it as it was run.
-    const QString named = QCoreApplication::instance() ? QCoreApplication::arguments().constFirst()
-                                                       : QStringLiteral("<executable_name>");
+    // Qt's usage line names the program by the whole of argv[0]; the help names it as it was run.
+    const QString named = QCoreApplication::arguments().constFirst();
     const qsizetype at = QCommandLineParser::tr(kQtUsageLine).indexOf(QLatin1String("%1"));
     QString text = m_parser.helpText();
     if (at >= 0 && QStringView(text).sliced(at).startsWith(named))
