@@ -6,8 +6,10 @@
 #include "client/processstart.h"
 #include "commands/commandline.h"
 #include "commands/failuremessage.h"
+#include "translations/language.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <cstring>
@@ -28,7 +30,11 @@ int runFace(const char* face, char** argv) {
         execv(path.constData(), argv);
     // Without its folder, the face is not found.
     const int error = folder ? errno : ENOENT;
-    printFailure(path + " could not be run: " + std::strerror(error));
+    const TranslatedApplication inLanguage(argv);
+    printFailure(QCoreApplication::translate("Front", "%1 could not be run: %2")
+                     .toUtf8()
+                     .replace("%2", std::strerror(error))
+                     .replace("%1", path));
     return kCannotRunStatus;
 }
 

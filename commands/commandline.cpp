@@ -3,6 +3,7 @@
 #include "commands/failuremessage.h"
 #include "commands/utf8sequence.h"
 #include "service/replylines.h"
+#include "translations/language.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -20,10 +21,15 @@ constexpr int kUsageStatus = 2;
 // And for an answer they could not write.
 constexpr int kFailureStatus = 1;
 
+// Qt's usage line, which Qt's own translations translate.
+constexpr char kQtUsageLine[] = "Usage: %1";
+
 // A year: longer than anyone waits, short enough for any timer.
 constexpr double kLongestMaxTime = 365.0 * 24 * 60 * 60;
 
-const QString kDescription = QStringLiteral(
+// Translated where the help is made.
+constexpr char kDescription[] = QT_TRANSLATE_NOOP(
+    "CommandLine",
     "Saves who read or clicked your Veltrano mailings to a text file.\n"
     "Without a command it opens the window; the commands need no window and no display:\n"
     "\n"
@@ -93,7 +99,8 @@ QList<QCommandLineOption> exportKindOptions() {
     QList<QCommandLineOption> options;
     for (const VeltranoService::ExportKind& kind : VeltranoService::kExportKinds)
         options.append(
-            QCommandLineOption(QString::fromUtf8(kind.option), QString::fromUtf8(kind.optionHelp)));
+            QCommandLineOption(QString::fromUtf8(kind.option),
+                               QCoreApplication::translate("CommandLine", kind.optionHelp)));
     return options;
 }
 
@@ -103,46 +110,45 @@ QString eitherOf(const QList<QCommandLineOption>& options) {
     for (const QCommandLineOption& option : options)
         names.append(dashed(option));
     const QString last = names.takeLast();
-    return names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+    //: The last two of a list of options, as in "--a, --b or --c".
+    return CommandLine::tr("%1 or %2").arg(names.join(QStringLiteral(", ")), last);
 }
 
 } // namespace
 
 CommandLine::CommandLine(int argc, char** argv)
-    : m_help({QStringLiteral("h"), QStringLiteral("help")},
-             QStringLiteral("Shows this help and exits."))
+    : m_help({QStringLiteral("h"), QStringLiteral("help")}, tr("Shows this help and exits."))
     , m_version({QStringLiteral("V"), QStringLiteral("version")},
-                QStringLiteral("Shows the version and exits."))
-    , m_user(QStringLiteral("user"), QStringLiteral("The Veltrano user name."),
-             QStringLiteral("NAME"))
+                tr("Shows the version and exits."))
+    , m_user(QStringLiteral("user"), tr("The Veltrano user name."), QStringLiteral("NAME"))
     , m_passwordStdin(QStringLiteral("password-stdin"),
-                      QStringLiteral("Reads the password from the first line of the standard "
-                                     "input."))
+                      tr("Reads the password from the first line of the standard input."))
     , m_passwordFile(QStringLiteral("password-file"),
-                     QStringLiteral("Reads the password from the first line of FILE, which only "
-                                    "you may read or change."),
+                     tr("Reads the password from the first line of FILE, which only "
+                        "you may read or change."),
                      QStringLiteral("FILE"))
     , m_verbose({QStringLiteral("v"), QStringLiteral("verbose")},
-                QStringLiteral("Shows each request (address, HTTP status, size and time) and the "
-                               "log's warnings on the standard error."))
+                tr("Shows each request (address, HTTP status, size and time) and the "
+                   "log's warnings on the standard error."))
     , m_quiet({QStringLiteral("q"), QStringLiteral("quiet")},
-              QStringLiteral("Prints no count of saved recipients and no progress."))
+              tr("Prints no count of saved recipients and no progress."))
     , m_maxTime(QStringLiteral("max-time"),
-                QStringLiteral("Gives up when the service has not finished within SECONDS, "
-                               "counted from the first request to the saved file."),
+                tr("Gives up when the service has not finished within SECONDS, "
+                   "counted from the first request to the saved file."),
                 QStringLiteral("SECONDS"))
     , m_json(QStringLiteral("json"),
-             QStringLiteral("list: prints the mailings as one JSON array of {\"code\", \"name\"} "
-                            "objects, the texts exact."))
-    , m_mailing(QStringLiteral("mailing"),
-                QStringLiteral("export: the mailing's code, as list prints it."),
+             tr("list: prints the mailings as one JSON array of {\"code\", \"name\"} "
+                "objects, the texts exact."))
+    , m_mailing(QStringLiteral("mailing"), tr("export: the mailing's code, as list prints it."),
                 QStringLiteral("CODE"))
     , m_kinds(exportKindOptions())
     , m_output(QStringLiteral("output"),
-               QStringLiteral("export: the file to save to; - for the standard output."),
+               tr("export: the file to save to; - for the standard output."),
                QStringLiteral("FILE"))
-    , m_force(QStringLiteral("force"), QStringLiteral("export: replaces an existing FILE.")) {
-    m_parser.setApplicationDescription(kDescription);
+    , m_force(QStringLiteral("force"), tr("export: replaces an existing FILE."))
+    , m_argc(argc)
+    , m_argv(argv) {
+    m_parser.setApplicationDescription(tr(kDescription));
     for (const QCommandLineOption* option :
          QList<const QCommandLineOption*>{&m_help, &m_version, &m_user, &m_passwordStdin,
                                           &m_passwordFile, &m_verbose, &m_quiet, &m_maxTime,
@@ -150,7 +156,7 @@ CommandLine::CommandLine(int argc, char** argv)
              exportOptions())
         m_parser.addOption(*option);
     m_parser.addPositionalArgument(QStringLiteral("command"),
-                                   QStringLiteral("list or export; none opens the window."),
+                                   tr("list or export; none opens the window."),
                                    QStringLiteral("[list | export]"));
     const QStringList arguments = argumentsOf(argc, argv);
     m_programName = QFileInfo(arguments.value(0, QStringLiteral("veltrano-helper"))).fileName();
@@ -169,7 +175,7 @@ CommandLine::Request CommandLine::read(const QStringList& arguments) {
         return Request::ShowVersion;
     const QStringList positional = m_parser.positionalArguments();
     if (positional.size() > 1) {
-        m_error = QStringLiteral("Unexpected argument '%1'.").arg(positional.at(1));
+        m_error = tr("Unexpected argument '%1'.").arg(positional.at(1));
         return Request::Refuse;
     }
     if (positional.isEmpty()) {
@@ -177,7 +183,7 @@ CommandLine::Request CommandLine::read(const QStringList& arguments) {
                                                             &m_passwordFile, &m_verbose, &m_quiet,
                                                             &m_maxTime, &m_json} +
                                exportOptions(),
-                           QStringLiteral("the window")))
+                           tr("The option %1 does not belong to the window.")))
             return Request::Refuse;
         return Request::OpenWindow;
     }
@@ -186,7 +192,7 @@ CommandLine::Request CommandLine::read(const QStringList& arguments) {
 
 CommandLine::Request CommandLine::readCommand(const QString& name) {
     if (name != QLatin1String("list") && name != QLatin1String("export")) {
-        m_error = QStringLiteral("Unknown command '%1'.").arg(name);
+        m_error = tr("Unknown command '%1'.").arg(name);
         return Request::Refuse;
     }
     if (m_parser.isSet(m_user)) {
@@ -194,7 +200,7 @@ CommandLine::Request CommandLine::readCommand(const QString& name) {
         if (!user)
             return Request::Refuse;
         if (VeltranoService::trimSpaces(user->toUtf8()).isEmpty()) {
-            m_error = QStringLiteral("The user name is empty.");
+            m_error = tr("The user name is empty.");
             return Request::Refuse;
         }
         // Bytes that are no UTF-8 read as U+FFFD, as in the window's box.
@@ -214,15 +220,14 @@ bool CommandLine::readPasswordFile() {
     if (!m_parser.isSet(m_passwordFile))
         return true;
     if (m_command.passwordFromStandardInput) {
-        m_error = QStringLiteral("The options --password-stdin and --password-file exclude each "
-                                 "other.");
+        m_error = tr("The options --password-stdin and --password-file exclude each other.");
         return false;
     }
     const std::optional<QString> file = singleValue(m_passwordFile);
     if (!file)
         return false;
     if (file->isEmpty()) {
-        m_error = QStringLiteral("The password file name is empty.");
+        m_error = tr("The password file name is empty.");
         return false;
     }
     m_command.passwordFile = argumentBytes(*file);
@@ -230,21 +235,21 @@ bool CommandLine::readPasswordFile() {
 }
 
 CommandLine::Request CommandLine::readList() {
-    if (refusesOptions(exportOptions(), QStringLiteral("the list command")))
+    if (refusesOptions(exportOptions(), tr("The option %1 does not belong to the list command.")))
         return Request::Refuse;
     m_command.json = m_parser.isSet(m_json);
     return Request::List;
 }
 
 CommandLine::Request CommandLine::readExport() {
-    if (refusesOptions({&m_json}, QStringLiteral("the export command")))
+    if (refusesOptions({&m_json}, tr("The option %1 does not belong to the export command.")))
         return Request::Refuse;
     const auto given = [this](const QCommandLineOption& kind) {
         return m_parser.isSet(kind);
     };
     const auto kind = std::find_if(m_kinds.cbegin(), m_kinds.cend(), given);
     if (kind == m_kinds.cend() || std::count_if(m_kinds.cbegin(), m_kinds.cend(), given) > 1) {
-        m_error = QStringLiteral("The export command needs either %1.").arg(eitherOf(m_kinds));
+        m_error = tr("The export command needs either %1.").arg(eitherOf(m_kinds));
         return Request::Refuse;
     }
     const std::optional<QString> code = singleValue(m_mailing);
@@ -252,8 +257,8 @@ CommandLine::Request CommandLine::readExport() {
     if (!code || !output)
         return Request::Refuse;
     if (code->isEmpty() || output->isEmpty()) {
-        m_error = code->isEmpty() ? QStringLiteral("The mailing code is empty.")
-                                  : QStringLiteral("The output file name is empty.");
+        m_error = code->isEmpty() ? tr("The mailing code is empty.")
+                                  : tr("The output file name is empty.");
         return Request::Refuse;
     }
     m_command.mailingCode = argumentBytes(*code);
@@ -270,12 +275,12 @@ bool CommandLine::readMaxTime() {
     bool isNumber = false;
     const double seconds = text->toDouble(&isNumber);
     if (!isNumber || !(seconds > 0 && seconds <= kLongestMaxTime)) {
-        m_error = QStringLiteral("The option --max-time needs a number of seconds above 0, such as "
-                                 "30 or 0.5.");
+        //: 0.5 as the option takes it, with a point in any language.
+        m_error = tr("The option --max-time needs a number of seconds above 0, such as 30 or 0.5.");
         return false;
     }
     m_command.maxTime = std::chrono::milliseconds(qint64(std::ceil(seconds * 1000)));
-    m_command.maxTimeText = QString::number(seconds);
+    m_command.maxTimeSeconds = seconds;
     return true;
 }
 
@@ -284,9 +289,8 @@ std::optional<QString> CommandLine::singleValue(const QCommandLineOption& option
     if (values.size() == 1)
         return values.first();
     m_error = values.isEmpty()
-                  ? QStringLiteral("The export command needs %1 %2.")
-                        .arg(dashed(option), option.valueName())
-                  : QStringLiteral("The option %1 is given more than once.").arg(dashed(option));
+                  ? tr("The export command needs %1 %2.").arg(dashed(option), option.valueName())
+                  : tr("The option %1 is given more than once.").arg(dashed(option));
     return std::nullopt;
 }
 
@@ -298,11 +302,10 @@ QList<const QCommandLineOption*> CommandLine::exportOptions() const {
 }
 
 bool CommandLine::refusesOptions(const QList<const QCommandLineOption*>& options,
-                                 const QString& where) {
+                                 const QString& refusal) {
     for (const QCommandLineOption* option : options) {
         if (m_parser.isSet(*option)) {
-            m_error =
-                QStringLiteral("The option %1 does not belong to %2.").arg(dashed(*option), where);
+            m_error = QString(refusal).arg(dashed(*option));
             return true;
         }
     }
@@ -310,8 +313,13 @@ bool CommandLine::refusesOptions(const QList<const QCommandLineOption*>& options
 }
 
 QString CommandLine::usage() const {
-    // Without an application object Qt cannot know the program's name and writes a placeholder.
-    return m_parser.helpText().replace(QStringLiteral("<executable_name>"), m_programName);
+    // Qt's usage line names the program by the whole of argv[0]; the help names it as it was run.
+    const QString named = QCoreApplication::arguments().constFirst();
+    const qsizetype at = QCommandLineParser::tr(kQtUsageLine).indexOf(QLatin1String("%1"));
+    QString text = m_parser.helpText();
+    if (at >= 0 && QStringView(text).sliced(at).startsWith(named))
+        text.replace(at, named.size(), m_programName);
+    return text;
 }
 
 // An answer that the standard output did not take is a failure, as with GNU tools.
@@ -319,19 +327,30 @@ int CommandLine::printAnswer(const QString& text) const {
     print(stdout, text);
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return 0;
-    printFailure(QByteArray("the answer could not be written: ") + std::strerror(errno));
+    const int error = errno;
+    printFailure(tr("the answer could not be written: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(error)))
+                     .toUtf8());
     return kFailureStatus;
 }
 
 int CommandLine::refuse(const QString& reason) const {
-    printFailure(
-        (reason +
-         QStringLiteral("\nTry '%1 --help' for more information.").arg(QLatin1String(kProgramName)))
-            .toUtf8());
+    printFailure((reason + u'\n' +
+                  tr("Try '%1 --help' for more information.").arg(QLatin1String(kProgramName)))
+                     .toUtf8());
     return kUsageStatus;
 }
 
 int CommandLine::answer() const {
+    // Only the help and a refusal have words to translate: the version stays quick.
+    if (m_request != Request::ShowHelp && m_request != Request::Refuse)
+        return answerAsRead();
+    // The texts are made as the line is read: it is read again in the user's language.
+    const TranslatedApplication inLanguage(m_argv);
+    return CommandLine(m_argc, m_argv).answerAsRead();
+}
+
+int CommandLine::answerAsRead() const {
     switch (m_request) {
     case Request::ShowHelp:
         return printAnswer(usage());

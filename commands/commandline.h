@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -21,9 +22,9 @@ struct ScriptedCommand {
     bool verbose = false;
     bool quiet = false;
     // --max-time: how long the service may take, from the first request to the saved file, and
-    // the seconds as they are told back.
+    // the seconds as given, to tell them back.
     std::optional<std::chrono::milliseconds> maxTime;
-    QString maxTimeText;
+    double maxTimeSeconds = 0;
     // For list: one JSON array instead of the lines.
     bool json = false;
     // For export: the code and the file as given (the bytes of the command line, which need not be
@@ -38,6 +39,8 @@ struct ScriptedCommand {
 // --version and a wrong line are answered without a window and without a display, and the list and
 // export commands run without one.
 class CommandLine {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
 public:
     enum class Request { OpenWindow, ShowHelp, ShowVersion, Refuse, List, Export };
 
@@ -51,12 +54,14 @@ public:
     // Answers ShowHelp and ShowVersion on standard output with status 0 (1, saying why on the
     // standard error, when the output does not take it), and Refuse with the reason and where to
     // find the usage on standard error with status 2. Uses the application name and version that
-    // setApplicationIdentity() sets.
+    // setApplicationIdentity() sets. The help and a refusal are in the user's language; called
+    // before any application object exists.
     int answer() const;
     // Refuses a line found unusable only later, such as a password input that cannot be read.
     int refuse(const QString& reason) const;
 
 private:
+    int answerAsRead() const;
     Request read(const QStringList& arguments);
     Request readCommand(const QString& name);
     bool readPasswordFile();
@@ -65,7 +70,8 @@ private:
     bool readMaxTime();
     // The value of an option given at most once; nothing when missing or given twice.
     std::optional<QString> singleValue(const QCommandLineOption& option);
-    bool refusesOptions(const QList<const QCommandLineOption*>& options, const QString& where);
+    // `refusal` names the first of `options` given as %1.
+    bool refusesOptions(const QList<const QCommandLineOption*>& options, const QString& refusal);
     // The options of the export command, in the order of the help.
     QList<const QCommandLineOption*> exportOptions() const;
     QString usage() const;
@@ -86,6 +92,8 @@ private:
     const QList<QCommandLineOption> m_kinds;
     const QCommandLineOption m_output;
     const QCommandLineOption m_force;
+    int m_argc;
+    char** m_argv;
     QString m_programName;
     QString m_error;
     ScriptedCommand m_command;

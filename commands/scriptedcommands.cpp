@@ -12,7 +12,9 @@
 #include "commands/terminaltext.h"
 #include "service/mailingtable.h"
 #include "service/recipientexport.h"
+#include "translations/language.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -43,9 +45,9 @@ QByteArray quoted(const QByteArray& fileName) {
     return '"' + fileName + '"';
 }
 
-int outputFailure(const char* what, int error) {
-    return fail(QStringLiteral("%1 could not be written: %2")
-                    .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(error))));
+// `failure` says what could not be written, with the reason as %1.
+int outputFailure(const QString& failure, int error) {
+    return fail(failure.arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
 // Whether the standard error leads to the file or pipe at `path`: /dev/stderr, or the very file
@@ -108,8 +110,9 @@ private:
         if (!failure.isCancelled())
             return failOfService(failure);
         if (m_interruption.deadlinePassed())
-            return fail(QStringLiteral("The service did not finish within %1 s.")
-                            .arg(m_command.maxTimeText));
+            return fail(
+                QCoreApplication::translate("Commands", "The service did not finish within %1 s.")
+                    .arg(textLocale().toString(m_command.maxTimeSeconds)));
         return kFailureStatus;
     }
     int writeRecipientsOut(const QByteArray& exportText);
@@ -154,7 +157,10 @@ int Command::run() {
     // Checked before anything is asked of the keyring or the service.
     if (exporting && !m_command.force && !outputIsStandardOutput(m_command.output) &&
         somethingAt(m_command.output))
-        return fail(quoted(m_command.output) + " already exists; --force replaces it.");
+        return fail(
+            QCoreApplication::translate("Commands", "%1 already exists; --force replaces it.")
+                .toUtf8()
+                .replace("%1", quoted(m_command.output)));
     const CredentialsReading reading = CredentialsReader(m_command).read();
     if (cancelled())
         return report(Failure::cancelled());
@@ -190,7 +196,10 @@ int Command::list(const SignIn& signIn) {
 
 int Command::writeList(QByteArrayView lines) const {
     if (const int error = writeOut(lines); error != 0)
-        return cancelled() ? report(Failure::cancelled()) : outputFailure("The list", error);
+        return cancelled() ? report(Failure::cancelled())
+                           : outputFailure(QCoreApplication::translate(
+                                               "Commands", "The list could not be written: %1"),
+                                           error);
     return 0;
 }
 
@@ -222,7 +231,11 @@ int Command::writeRecipientsOut(const QByteArray& exportText) {
     if (error == 0)
         error = writeOut("\r\n");
     if (error != 0)
-        return cancelled() ? report(Failure::cancelled()) : outputFailure("The recipients", error);
+        return cancelled()
+                   ? report(Failure::cancelled())
+                   : outputFailure(QCoreApplication::translate(
+                                       "Commands", "The recipients could not be written: %1"),
+                                   error);
     tellSaved(savedRecipientCount(exportText));
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "commands/terminaltext.h"
 #include "service/replylines.h"
 
+#include <QCoreApplication>
+
 #include <unistd.h>
 
 struct CredentialsReader::PasswordInput {
@@ -19,8 +21,11 @@ struct CredentialsReader::PasswordInput {
 
 namespace {
 
-const QString kUseOptions = QStringLiteral(
-    "Give the user name with --user and the password on the standard input with --password-stdin.");
+QString useOptions() {
+    return QCoreApplication::translate(
+        "Credentials", "Give the user name with --user and the password on the standard input with "
+                       "--password-stdin.");
+}
 
 QByteArray trimmed(const QString& text) {
     return VeltranoService::trimSpaces(text.toUtf8()).toByteArray();
@@ -59,15 +64,19 @@ CredentialsReading CredentialsReader::read() {
                        kUseOptions);
     const RememberedReading& remembered = reading.remembered;
     if (remembered.storeHeld && !m_atTerminal)
-        return refused(QStringLiteral("Another program is holding the settings store, so what is "
-                                      "remembered could not be read. ") +
-                       kUseOptions);
+        return refused(
+            QCoreApplication::translate("Credentials",
+                                        "Another program is holding the settings store, so what is "
+                                        "remembered could not be read. ") +
+            useOptions());
     const QByteArray rememberedUser =
         remembered.storeHeld ? QByteArray() : trimmed(remembered.credentials.userName);
     QByteArray user = m_command.user ? trimmed(*m_command.user) : rememberedUser;
     if (user.isEmpty()) {
         if (!m_atTerminal)
-            return refused(QStringLiteral("No user name is remembered. ") + kUseOptions);
+            return refused(
+                QCoreApplication::translate("Credentials", "No user name is remembered. ") +
+                useOptions());
         LineReading typed = typedUser();
         if (auto* refusal = std::get_if<CredentialsRefusal>(&typed))
             return std::move(*refusal);
@@ -85,10 +94,13 @@ CredentialsReading CredentialsReader::read() {
     if (m_atTerminal)
         return withTypedPassword(user);
     if (!remembered.answered)
-        return refused(QStringLiteral("The keyring did not answer within %1 s. ")
-                           .arg(kCredentialStoreWait.count()) +
-                       kUseOptions);
-    return refused(QStringLiteral("No password is remembered for this user name. ") + kUseOptions);
+        return refused(
+            QCoreApplication::translate("Credentials", "The keyring did not answer within %1 s. ")
+                .arg(kCredentialStoreWait.count()) +
+            useOptions());
+    return refused(QCoreApplication::translate("Credentials",
+                                               "No password is remembered for this user name. ") +
+                   useOptions());
 }
 
 CredentialsReader::LineReading CredentialsReader::givenPassword() const {
@@ -99,8 +111,10 @@ CredentialsReader::LineReading CredentialsReader::givenPassword() const {
         const EndAtOnceOnInterrupt whileWaitingForTheLine;
         line = readPasswordLine(STDIN_FILENO);
     }
-    return acceptedPassword(line, {QStringLiteral("the standard input"),
-                                   QStringLiteral("on the standard input"), true});
+    //: The two are put into "No password could be read from %1." and "The password %1 is empty."
+    return acceptedPassword(
+        line, {QCoreApplication::translate("Credentials", "the standard input"),
+               QCoreApplication::translate("Credentials", "on the standard input"), true});
 }
 
 CredentialsReader::LineReading CredentialsReader::passwordFromFile(const QByteArray& path) {
@@ -108,8 +122,11 @@ CredentialsReader::LineReading CredentialsReader::passwordFromFile(const QByteAr
     if (!file.descriptor.isOpen())
         return CredentialsRefusal{file.refusal, true};
     const QString quoted = '"' + QString::fromLocal8Bit(path) + '"';
-    return acceptedPassword(readPasswordLine(file.descriptor.get()),
-                            {quoted, QStringLiteral("in ") + quoted, true});
+    return acceptedPassword(
+        readPasswordLine(file.descriptor.get()),
+        //: %1 is the password file's name in quotes; the whole goes into "The password %1 is
+        //: empty."
+        {quoted, QCoreApplication::translate("Credentials", "in %1").arg(quoted), true});
 }
 
 CredentialsReader::LineReading
@@ -117,32 +134,43 @@ CredentialsReader::acceptedPassword(const std::optional<QByteArray>& line,
                                     const PasswordInput& input) {
     if (!line)
         return CredentialsRefusal{
-            QStringLiteral("No password could be read from %1.").arg(input.from), input.usageError};
+            QCoreApplication::translate("Credentials", "No password could be read from %1.")
+                .arg(input.from),
+            input.usageError};
     if (line->size() > kLongestPassword)
-        return CredentialsRefusal{QStringLiteral("The password %1 is longer than %2 bytes.")
-                                      .arg(input.where)
-                                      .arg(kLongestPassword),
-                                  input.usageError};
+        return CredentialsRefusal{
+            QCoreApplication::translate("Credentials", "The password %1 is longer than %n bytes.",
+                                        nullptr, int(kLongestPassword))
+                .arg(input.where),
+            input.usageError};
     QByteArray password = VeltranoService::trimSpaces(*line).toByteArray();
     if (password.isEmpty())
-        return CredentialsRefusal{QStringLiteral("The password %1 is empty.").arg(input.where),
-                                  input.usageError};
+        return CredentialsRefusal{
+            QCoreApplication::translate("Credentials", "The password %1 is empty.")
+                .arg(input.where),
+            input.usageError};
     return password;
 }
 
 CredentialsReading CredentialsReader::withTypedPassword(const QByteArray& user) {
     LineReading password = acceptedPassword(
-        askAtTerminal("Password for " + escapedForTerminal(user) + ": ", Echo::Off),
-        {QStringLiteral("the terminal"), QStringLiteral("typed"), false});
+        askAtTerminal(QCoreApplication::translate("Credentials", "Password for %1: ")
+                          .toUtf8()
+                          .replace("%1", escapedForTerminal(user)),
+                      Echo::Off),
+        //: Put into "No password could be read from %1." and "The password %1 is empty."
+        {QCoreApplication::translate("Credentials", "the terminal"),
+         QCoreApplication::translate("Credentials", "typed"), false});
     if (auto* refusal = std::get_if<CredentialsRefusal>(&password))
         return std::move(*refusal);
     return ScriptedCredentials{user, std::get<QByteArray>(std::move(password))};
 }
 
 CredentialsReader::LineReading CredentialsReader::typedUser() {
-    const std::optional<QByteArray> line = askAtTerminal("User name: ", Echo::On);
+    const std::optional<QByteArray> line =
+        askAtTerminal(QCoreApplication::translate("Credentials", "User name: ").toUtf8(), Echo::On);
     QByteArray user = line ? trimmed(QString::fromUtf8(*line)) : QByteArray();
     if (user.isEmpty())
-        return refused(QStringLiteral("No user name was typed."));
+        return refused(QCoreApplication::translate("Credentials", "No user name was typed."));
     return user;
 }

@@ -1,6 +1,8 @@
 #include "commands/terminalprogress.h"
 
-#include <QLocale>
+#include "translations/language.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,17 +22,18 @@ bool canRedrawALine() {
 }
 
 QString dataSize(qint64 bytes) {
-    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return textLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
 QString progressLine(qint64 received, qint64 total) {
     if (received <= 0 && total < 0)
-        return QStringLiteral("Waiting for the service");
+        return QCoreApplication::translate("TerminalProgress", "Waiting for the service");
     if (total <= 0)
-        return QStringLiteral("Receiving %1").arg(dataSize(received));
+        return QCoreApplication::translate("TerminalProgress", "Receiving %1")
+            .arg(dataSize(received));
     const qint64 percent = std::clamp(received, qint64{0}, total) * 100 / total;
-    return QStringLiteral("Receiving %1 of %2 (%3 %)")
-        .arg(dataSize(received), dataSize(total), QString::number(percent));
+    return QCoreApplication::translate("TerminalProgress", "Receiving %1 of %2 (%3 %)")
+        .arg(dataSize(received), dataSize(total), textLocale().toString(percent));
 }
 
 } // namespace
@@ -64,8 +67,8 @@ void TerminalProgress::setProgress(qint64 received, qint64 total) {
 }
 
 void TerminalProgress::draw() {
-    const QString line =
-        progressLine(m_received, m_total) + QStringLiteral(" \u2014 Ctrl+C cancels");
+    const QString line = progressLine(m_received, m_total) +
+                         QCoreApplication::translate("TerminalProgress", " \u2014 Ctrl+C cancels");
     std::fputs(kLineStart, stderr);
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fputs(kEraseRest, stderr);

@@ -19,7 +19,8 @@ struct ExportKind {
     RecipientList list;
     // The window's option button, translated in the context "ExportKind".
     const char* caption;
-    // The export command's option, without its dashes, and its line in the help.
+    // The export command's option, without its dashes, and its line in the help, translated in the
+    // context "CommandLine".
     const char* option;
     const char* optionHelp;
 };
@@ -27,9 +28,10 @@ struct ExportKind {
 // In the order of the window's option buttons; the first is the one ticked at start.
 inline constexpr std::array kExportKinds = {
     ExportKind{RecipientList::WhoRead, VELTRANO_TRANSLATABLE("ExportKind", "Who read "), "who-read",
-               "export: who read the mailing."},
+               VELTRANO_TRANSLATABLE("CommandLine", "export: who read the mailing.")},
     ExportKind{RecipientList::WhoClicked, VELTRANO_TRANSLATABLE("ExportKind", "Who clicked"),
-               "who-clicked", "export: who clicked in the mailing."},
+               "who-clicked",
+               VELTRANO_TRANSLATABLE("CommandLine", "export: who clicked in the mailing.")},
 };
 
 // The row of the "t" field's value as sent; the first row for a value that names none.

@@ -71,6 +71,9 @@ bool ProgramLanguage::install(const QString& name, const QString& folder) {
     return true;
 }
 
+TranslatedApplication::TranslatedApplication(char** argv)
+    : m_application(m_argc, argv) {}
+
 QLocale textLocale() {
     return translatedLocale.value_or(QLocale::c());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
 #include <QTranslator>
@@ -30,6 +31,18 @@ private:
 
     std::vector<std::unique_ptr<QTranslator>> m_translators;
     QLocale m_previousDefault;
+};
+
+// For a program that makes no application object of its own, only to tell the user something:
+// one, with the user's language, while it lives.
+class TranslatedApplication {
+public:
+    explicit TranslatedApplication(char** argv);
+
+private:
+    int m_argc = 1;
+    QCoreApplication m_application;
+    ProgramLanguage m_language;
 };
 
 // The locale of the numbers inside shown texts: the translation's, or C for the English texts,

@@ -1,7 +1,9 @@
 // The program's command line, run as a user runs it: the real binary, no display, no Qt platform.
 #include "app/version.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -33,15 +35,27 @@ QString refusal(const char* reason) {
         .arg(QLatin1String(reason));
 }
 
+// The machine's environment without a display, in the locale `lang` and no other: the program
+// speaks the locale's language.
+QProcessEnvironment environmentIn(const char* lang, const char* language = nullptr) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QLatin1String(variable));
+    environment.insert("LANG", QLatin1String(lang));
+    if (language)
+        environment.insert("LANGUAGE", QLatin1String(language));
+    return environment;
+}
+
+const char* const kEnglish = "C.UTF-8";
+
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineTest, isAnsweredWithoutAWindowOrADisplay) {
     const CommandLineCase& c = GetParam();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QLatin1String(variable));
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(environmentIn(kEnglish));
     program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), c.arguments);
     ASSERT_TRUE(program.waitForFinished(60000)) << program.errorString().toStdString();
 
@@ -206,6 +220,7 @@ TEST(CommandLineAnswerTest, anAnswerTheOutputDoesNotTakeIsAFailure) {
     for (const char* option : {"--version", "--help"}) {
         SCOPED_TRACE(option);
         QProcess program;
+        program.setProcessEnvironment(environmentIn(kEnglish));
         program.setStandardOutputFile(QStringLiteral("/dev/full"));
         program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), {QLatin1String(option)});
         ASSERT_TRUE(program.waitForFinished(60000));
@@ -218,6 +233,7 @@ TEST(CommandLineAnswerTest, anAnswerTheOutputDoesNotTakeIsAFailure) {
 
 TEST(CommandLineHelpTest, documentsBothCommands) {
     QProcess program;
+    program.setProcessEnvironment(environmentIn(kEnglish));
     program.start(QStringLiteral(VELTRANO_HELPER_PROGRAM), {"--help"});
     ASSERT_TRUE(program.waitForFinished(60000));
     const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
@@ -230,6 +246,105 @@ TEST(CommandLineHelpTest, documentsBothCommands) {
           "  -v, --verbose", "  -V, --version"})
         EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
 }
+
+struct FrontLanguageCase {
+    const char* name;
+    const char* lang;
+    const char* language;
+    const char* helpLine;  // a line of --help
+    const char* unknown;   // the refusal of the command "frobnicate", whole
+    const char* noDisplay; // the line without a display, whole
+    const char* cannotRun; // the words of a face that cannot be run
+};
+
+void PrintTo(const FrontLanguageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const char* const kEnglishHelpLine = "Shows this help and exits.";
+const char* const kEnglishUnknown = "veltrano-helper: Unknown command 'frobnicate'.\n"
+                                    "Try 'veltrano-helper --help' for more information.\n";
+const char* const kEnglishNoDisplay =
+    "veltrano-helper: No display is set (DISPLAY is empty), so the window cannot open; the list "
+    "and export commands need none.\n";
+
+const char* const kEnglishCannotRun = " could not be run: ";
+
+const FrontLanguageCase kFrontLanguageCases[] = {
+    {"american", "en_US.UTF-8", nullptr, kEnglishHelpLine, kEnglishUnknown, kEnglishNoDisplay,
+     kEnglishCannotRun},
+    {"unknownLocale", "xx_YY.UTF-8", nullptr, kEnglishHelpLine, kEnglishUnknown, kEnglishNoDisplay,
+     kEnglishCannotRun},
+    {"cLocaleIgnoresLanguage", "C", "de", kEnglishHelpLine, kEnglishUnknown, kEnglishNoDisplay,
+     kEnglishCannotRun},
+    {"czech", "cs_CZ.UTF-8", nullptr, "Zobrazí tuto nápovědu a skončí.",
+     "veltrano-helper: Neznámý příkaz „frobnicate“.\n"
+     "Více informací vypíše „veltrano-helper --help“.\n",
+     "veltrano-helper: Není nastaven žádný displej (DISPLAY je prázdná), takže okno nelze otevřít; "
+     "příkazy list a export žádný nepotřebují.\n",
+     " nelze spustit: "},
+    {"polish", "pl_PL.UTF-8", nullptr, "Wyświetla tę pomoc i kończy działanie.",
+     "veltrano-helper: Nieznane polecenie „frobnicate”.\n"
+     "Więcej informacji wyświetli „veltrano-helper --help”.\n",
+     "veltrano-helper: Nie ustawiono ekranu (DISPLAY jest pusta), więc nie można otworzyć okna; "
+     "polecenia list i export go nie potrzebują.\n",
+     "Nie udało się uruchomić "},
+    {"germanFromTheLanguageList", "pl_PL.UTF-8", "de", "Zeigt diese Hilfe an und beendet sich.",
+     "veltrano-helper: Unbekannter Befehl „frobnicate“.\n"
+     "Weitere Informationen gibt „veltrano-helper --help“.\n",
+     "veltrano-helper: Es ist keine Anzeige gesetzt (DISPLAY ist leer), daher kann sich das "
+     "Fenster nicht öffnen; die Befehle list und export brauchen keine.\n",
+     " konnte nicht ausgeführt werden: "},
+};
+
+// The help, a refusal and the missing display in the locale's language; --version has no words.
+class FrontLanguageTest : public ::testing::TestWithParam<FrontLanguageCase> {
+protected:
+    struct Answer {
+        QString output;
+        std::string error;
+    };
+
+    static Answer run(const QStringList& arguments,
+                      const QString& path = QStringLiteral(VELTRANO_HELPER_PROGRAM)) {
+        QProcess program;
+        program.setProcessEnvironment(environmentIn(GetParam().lang, GetParam().language));
+        program.start(path, arguments);
+        if (!program.waitForFinished(60000))
+            throw std::runtime_error("the program did not end");
+        return {QString::fromUtf8(program.readAllStandardOutput()),
+                program.readAllStandardError().toStdString()};
+    }
+};
+
+TEST_P(FrontLanguageTest, answersInTheLocalesLanguage) {
+    const FrontLanguageCase& c = GetParam();
+    const bool english = c.helpLine == kEnglishHelpLine;
+
+    const QString help = run({"--help"}).output;
+    EXPECT_TRUE(help.contains(QString::fromUtf8(c.helpLine))) << help.toStdString();
+    EXPECT_EQ(help.contains(QLatin1String(kEnglishHelpLine)), english);
+    // The options and the commands' syntax are the same in every language.
+    EXPECT_TRUE(help.contains(
+        QLatin1String("  export  --mailing CODE (--who-read | --who-clicked) --output FILE\n")));
+    EXPECT_TRUE(help.contains(QLatin1String("  --max-time <SECONDS>")));
+
+    EXPECT_EQ(run({"frobnicate"}).error, c.unknown);
+    EXPECT_EQ(run({}).error, c.noDisplay);
+    EXPECT_EQ(run({"--version"}).output, version);
+
+    // A copy of the front program without its faces beside it. The reason after the words is the
+    // system's, in the machine's locale data.
+    const QTemporaryDir alone;
+    const QString copy = alone.filePath(QStringLiteral("veltrano-helper"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRANO_HELPER_PROGRAM), copy));
+    const std::string cannotRun = run({"list"}, copy).error;
+    EXPECT_NE(cannotRun.find(c.cannotRun), std::string::npos) << cannotRun;
+    EXPECT_EQ(cannotRun.find(kEnglishCannotRun) != std::string::npos, english) << cannotRun;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FrontLanguageTest, ::testing::ValuesIn(kFrontLanguageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An X display on 127.0.0.1 where nothing listens: a free port from 6000 on.
 QString unreachableDisplay() {
@@ -273,9 +388,7 @@ TEST(WindowStartTest, withoutADisplaySaysSoInOneLineAndEndsWithOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QLatin1String(variable));
+        QProcessEnvironment environment = environmentIn(kEnglish);
         if (!c.display.isEmpty())
             environment.insert("DISPLAY", c.display);
         if (!c.platform.isEmpty())
@@ -294,8 +407,7 @@ TEST(WindowStartTest, withoutADisplaySaysSoInOneLineAndEndsWithOne) {
 }
 
 TEST(WindowStartTest, theOffscreenPlatformStillOpensTheWindow) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
+    QProcessEnvironment environment = environmentIn(kEnglish);
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     // The test's own HOME and XDG folders hold nothing remembered; no keyring is asked.
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
