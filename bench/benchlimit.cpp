@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -49,14 +51,28 @@ void writeAll(int file, const char* data, std::size_t size, const char* step) {
 struct Response {
     char* data = nullptr;
     std::size_t size = 0;
+    // Where the body begins, once the head is in.
+    std::size_t body = 0;
 };
 
-// The whole response, read until the service closes the connection. The buffer doubles without
-// being cleared, which the C library does by remapping once it is large.
+// The length the head announces, or none.
+std::optional<std::size_t> announcedLength(const char* head, const char* end) {
+    static const char field[] = "\r\ncontent-length:";
+    for (const char* at = head; end - at > 0; ++at) {
+        if (strncasecmp(at, field, sizeof field - 1) == 0)
+            return std::strtoull(at + sizeof field - 1, nullptr, 10);
+    }
+    return std::nullopt;
+}
+
+// The whole response: up to the length its head announces, or until the service closes the
+// connection. The buffer doubles without being cleared, which the C library does by remapping once
+// it is large.
 Response readAll(int socket) {
     Response response;
     std::size_t room = 0;
-    for (;;) {
+    std::optional<std::size_t> whole;
+    while (!whole || response.size < *whole) {
         if (response.size == room) {
             room = room == 0 ? std::size_t(1) << 20 : 2 * room;
             response.data = static_cast<char*>(std::realloc(response.data, room));
@@ -69,9 +85,22 @@ Response readAll(int socket) {
         if (got < 0)
             fail("read");
         if (got == 0)
-            return response;
+            break;
         response.size += std::size_t(got);
+        if (response.body)
+            continue;
+        const void* headEnd = memmem(response.data, response.size, "\r\n\r\n", 4);
+        if (!headEnd)
+            continue;
+        response.body = std::size_t(static_cast<const char*>(headEnd) + 4 - response.data);
+        if (const auto length = announcedLength(response.data, response.data + response.body))
+            whole = response.body + *length;
     }
+    if (response.body == 0) {
+        errno = EPROTO;
+        fail("response");
+    }
+    return response;
 }
 
 // Where the line after the one at `line` starts, or `end`.
@@ -99,14 +128,8 @@ int main(int argc, char** argv) {
     close(socket);
 
     const char* const end = response.data + response.size;
-    const char* const head =
-        static_cast<const char*>(memmem(response.data, response.size, "\r\n\r\n", 4));
-    if (!head) {
-        errno = EPROTO;
-        fail("response");
-    }
     // The one pass: every line found, the recipients from the third line on.
-    const char* recipients = head + 4;
+    const char* recipients = response.data + response.body;
     long lines = 0;
     for (const char* line = recipients; line < end; line = nextLine(line, end)) {
         if (++lines == 3)

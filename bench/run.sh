@@ -158,7 +158,7 @@ export_section() {
             "$work/limit.txt")
         local download_s=() command_s=() plain_s=() durable_s=() limit_s=()
         local download_rss=() command_rss=() download_cpu=() command_cpu=()
-        local requests=() texts=() files=() command_to_download=()
+        local requests=() texts=() files=() command_to_download=() command_said=
         local download_to_plain=() download_to_durable=() download_to_limit=()
         local command_to_plain=() command_to_durable=() command_to_limit=()
         measure "$work/download.out" "${download[@]}" &&
@@ -175,6 +175,7 @@ export_section() {
             measure_command "$work/command.out" "${command[@]}" || continue
             local command_seconds=$seconds command_memory command_used=$cpu
             command_memory=$(megabytes $((rss_kb * 1024)))
+            command_said=$(cat "$work/measured.err")
             measure /dev/null "${plain[@]}" || continue
             local plain_seconds=$seconds
             measure /dev/null "${durable[@]}" || continue
@@ -214,12 +215,13 @@ export_section() {
             "$(summary %.3f "${files[@]}") s"
         [ "$count" -ge 1000000 ] || continue
         # Sanity, not a test: the files hold the same recipients, ours and the command's without
-        # the two head lines and with the final CR LF that the Download click adds.
+        # the two head lines and with the final CR LF that the Download click adds, and the command
+        # says on its standard error how many it saved.
         if cmp -s <(tail -n +3 "$work/plain.txt"; printf '\r\n') "$work/download.txt" &&
             cmp -s "$work/plain.txt" "$work/durable.txt" &&
             cmp -s <(tail -n +3 "$work/plain.txt") "$work/limit.txt" &&
             cmp -s "$work/download.txt" "$work/command.txt" &&
-            [ "$(cat "$work/command.out")" = "$count recipients were saved" ]; then
+            [ "$command_said" = "$count recipients were saved" ]; then
             echo "export $count recipients: the five files hold the same recipients"
         else
             echo "export $count recipients: THE FILES DIFFER"
