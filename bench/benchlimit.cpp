@@ -1,16 +1,18 @@
 // bench-limit PORT PATH BODY FILE: the least work an export needs on this machine, the peer that
 // bench/run.sh holds the program to. In one process, with no library beyond the C one: connects to
-// 127.0.0.1:PORT, posts BODY to PATH, reads the whole response into one buffer, finds its lines in
-// one memchr pass, writes what follows the head and the first two lines (with their CR LF) to a
-// temporary file beside FILE, syncs its data, renames it over FILE and syncs the folder. Exits
-// with 1, saying why, when a step fails.
+// 127.0.0.1:PORT, posts BODY to PATH, reads the body it announces into one buffer, finds its lines
+// in one memchr pass, writes what follows its first two lines (and their CR LF) to a temporary
+// file beside FILE, syncs its data, renames it over FILE and syncs the folder. Exits with 1,
+// saying why, when a step fails.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,10 +51,8 @@ void writeAll(int file, const char* data, std::size_t size, const char* step) {
 }
 
 struct Response {
-    char* data = nullptr;
+    char* body = nullptr;
     std::size_t size = 0;
-    // Where the body begins, once the head is in.
-    std::size_t body = 0;
 };
 
 // The length the head announces, or none.
@@ -65,40 +65,57 @@ std::optional<std::size_t> announcedLength(const char* head, const char* end) {
     return std::nullopt;
 }
 
-// The whole response: up to the length its head announces, or until the service closes the
-// connection. The buffer doubles without being cleared, which the C library does by remapping once
-// it is large.
-Response readAll(int socket) {
-    Response response;
-    std::size_t room = 0;
-    std::optional<std::size_t> whole;
-    while (!whole || response.size < *whole) {
-        if (response.size == room) {
-            room = room == 0 ? std::size_t(1) << 20 : 2 * room;
-            response.data = static_cast<char*>(std::realloc(response.data, room));
-            if (!response.data)
-                fail("memory");
-        }
-        const ssize_t got = read(socket, response.data + response.size, room - response.size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
+std::size_t readSome(int socket, char* into, std::size_t room) {
+    for (;;) {
+        const ssize_t got = read(socket, into, room);
+        if (got >= 0)
+            return std::size_t(got);
+        if (errno != EINTR)
             fail("read");
+    }
+}
+
+// Room for the whole body at once, on huge pages where the system has them, as the program's own.
+char* roomFor(std::size_t size) {
+    constexpr std::size_t hugePage = std::size_t(2) << 20;
+    const std::size_t mapped = (size + hugePage - 1) / hugePage * hugePage;
+    void* room = mmap(nullptr, std::max(mapped, hugePage), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED)
+        fail("memory");
+    madvise(room, mapped, MADV_HUGEPAGE);
+    return static_cast<char*>(room);
+}
+
+// The head into a small buffer, then the body, of the length the head announces, straight into
+// one buffer.
+Response readAll(int socket) {
+    static char head[64 * 1024];
+    std::size_t headSize = 0;
+    const char* headEnd = nullptr;
+    while (!headEnd) {
+        const std::size_t got = readSome(socket, head + headSize, sizeof head - headSize);
         if (got == 0)
             break;
-        response.size += std::size_t(got);
-        if (response.body)
-            continue;
-        const void* headEnd = memmem(response.data, response.size, "\r\n\r\n", 4);
-        if (!headEnd)
-            continue;
-        response.body = std::size_t(static_cast<const char*>(headEnd) + 4 - response.data);
-        if (const auto length = announcedLength(response.data, response.data + response.body))
-            whole = response.body + *length;
+        headSize += got;
+        headEnd = static_cast<const char*>(memmem(head, headSize, "\r\n\r\n", 4));
     }
-    if (response.body == 0) {
+    const std::optional<std::size_t> length =
+        headEnd ? announcedLength(head, headEnd + 2) : std::nullopt;
+    if (!length) {
         errno = EPROTO;
         fail("response");
+    }
+    Response response{roomFor(*length), 0};
+    const char* const bodyStart = headEnd + 4;
+    response.size = std::min(std::size_t(head + headSize - bodyStart), *length);
+    std::memcpy(response.body, bodyStart, response.size);
+    while (response.size < *length) {
+        const std::size_t got =
+            readSome(socket, response.body + response.size, *length - response.size);
+        if (got == 0)
+            fail("read: the response ended early");
+        response.size += got;
     }
     return response;
 }
@@ -127,9 +144,9 @@ int main(int argc, char** argv) {
     const Response response = readAll(socket);
     close(socket);
 
-    const char* const end = response.data + response.size;
+    const char* const end = response.body + response.size;
     // The one pass: every line found, the recipients from the third line on.
-    const char* recipients = response.data + response.body;
+    const char* recipients = response.body;
     long lines = 0;
     for (const char* line = recipients; line < end; line = nextLine(line, end)) {
         if (++lines == 3)
@@ -152,7 +169,6 @@ int main(int argc, char** argv) {
     if (directory < 0 || fsync(directory) != 0)
         fail("folder fsync");
     close(directory);
-    std::free(response.data);
     std::printf("figure lines %ld\n", lines);
     return 0;
 }
