@@ -227,6 +227,20 @@ export_section() {
             echo "export $count recipients: THE FILES DIFFER"
             missed+=("export $count files differ")
         fi
+        # A buffer that the C library cannot remap as it grows is copied whole: strace sees the
+        # failed mremap calls.
+        if command -v strace >/dev/null; then
+            local face failed traced=()
+            for face in download command; do
+                traced=("${download[@]}")
+                [ "$face" = download ] || traced=("${command[@]}")
+                strace -f -qq -e trace=mremap -o "$work/mremap.txt" "${traced[@]}" \
+                    >/dev/null 2>&1 <<<bench || true
+                failed=$(grep -c '= -1' "$work/mremap.txt" || true)
+                echo "export $count recipients by the $face: $failed failed mremap calls"
+                goal "export $count $face failed mremap calls" "$failed" 0
+            done
+        fi
         goal "export $count command ratio to the Download path" \
             "$(median "${command_to_download[@]}")" 1.0
         export_goals "$count" command "$reply_mb" "$(median "${command_to_plain[@]}")" \
