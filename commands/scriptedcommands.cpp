@@ -76,9 +76,19 @@ QByteArray jsonMailing(QByteArrayView code, QByteArrayView name) {
     return QJsonDocument(mailing).toJson(QJsonDocument::Compact);
 }
 
-// A code or name on one line of the list: a tab would end its field, a line feed its line.
-QByteArray oneLineField(QByteArrayView field) {
-    return field.toByteArray().replace('\t', ' ').replace('\n', ' ');
+enum class LineFeeds { Dropped, AsSpaces };
+
+// Appends a code or name on one line of the list: a tab would end its field, a line feed its line.
+// Written in place, as a list of a million mailings would otherwise make millions of copies.
+void appendOneLineField(QByteArray& lines, QByteArrayView field, LineFeeds lineFeeds) {
+    const qsizetype start = lines.size();
+    lines.resize(start + field.size());
+    char* out = lines.data() + start;
+    for (const char c : field) {
+        if (c != '\n' || lineFeeds == LineFeeds::AsSpaces)
+            *out++ = c == '\t' || c == '\n' ? ' ' : c;
+    }
+    lines.truncate(out - lines.constData());
 }
 
 bool somethingAt(const QByteArray& path) {
@@ -171,17 +181,25 @@ int Command::list(const SignIn& signIn) {
         return report(table.failure());
     const qsizetype count = table.value().mailingCount();
     QByteArray lines;
+    lines.reserve(2 * kOutputChunk);
     for (qsizetype slot = 1; slot <= count; ++slot) {
-        // The code as the window sends it, without the LF of the reply's line break.
-        const QByteArray code = table.value().code(slot).toByteArray().replace('\n', "");
         const QByteArrayView name = table.value().name(slot);
-        lines += m_command.json ? (slot == 1 ? "[\n" : ",\n") + jsonMailing(code, name)
-                                : oneLineField(code) + '\t' + oneLineField(name) + '\n';
+        if (m_command.json) {
+            // The code as the window sends it, without the LF of the reply's line break.
+            const QByteArray code = table.value().code(slot).toByteArray().replace('\n', "");
+            lines += (slot == 1 ? "[\n" : ",\n") + jsonMailing(code, name);
+        } else {
+            // The code as the window sends it, as above.
+            appendOneLineField(lines, table.value().code(slot), LineFeeds::Dropped);
+            lines += '\t';
+            appendOneLineField(lines, name, LineFeeds::AsSpaces);
+            lines += '\n';
+        }
         if (lines.size() < kOutputChunk)
             continue;
         if (const int error = writeList(lines); error != 0)
             return error;
-        lines.clear();
+        lines.truncate(0);
     }
     if (m_command.json)
         lines += count == 0 ? "[]\n" : "\n]\n";
