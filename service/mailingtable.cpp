@@ -63,10 +63,11 @@ MailingTable parseMailingTable(const QByteArray& reply) {
 
     MailingTable table;
     table.m_reply = reply;
-    // Each entry line takes a byte at least; room not filled costs no memory.
+    // Each entry line takes a byte at least. Room beyond the honoured count is made only as lines
+    // arrive: a count that the reply does not carry must not take address space of its own.
     const qsizetype mostLines = std::min<qint64>(announced, size);
     if (entryLines <= size && mostLines > 0) {
-        table.m_lineStarts.reserve(std::size_t(mostLines) + 1);
+        table.m_lineStarts.reserve(std::size_t(std::min(mostLines, kHonouredMailingCount)) + 1);
         qsizetype lineStart = entryLines;
         for (qsizetype k = 1; k <= mostLines && lineStart <= size; ++k) {
             table.m_lineStarts.push_back(offset(lineStart));
