@@ -16,8 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +112,7 @@ public:
 private:
     int list(const SignIn& signIn);
     // Returns the exit status: 0 when all of `lines` went out.
+    int writeMailings(const MailingTable& table) const;
     int writeList(QByteArrayView lines) const;
     int exportRecipients(const SignIn& signIn);
 
@@ -179,18 +182,27 @@ int Command::list(const SignIn& signIn) {
     const Outcome<MailingTable> table = m_client.loadMailings(signIn);
     if (!table.succeeded())
         return report(table.failure());
-    const qsizetype count = table.value().mailingCount();
+    try {
+        return writeMailings(table.value());
+    } catch (const std::bad_alloc&) {
+        // A field too long to hold once more: a message and status 1, never an abort.
+        return outputFailure("The list", ENOMEM);
+    }
+}
+
+int Command::writeMailings(const MailingTable& table) const {
+    const qsizetype count = table.mailingCount();
     QByteArray lines;
     lines.reserve(2 * kOutputChunk);
     for (qsizetype slot = 1; slot <= count; ++slot) {
-        const QByteArrayView name = table.value().name(slot);
+        const QByteArrayView name = table.name(slot);
         if (m_command.json) {
             // The code as the window sends it, without the LF of the reply's line break.
-            const QByteArray code = table.value().code(slot).toByteArray().replace('\n', "");
+            const QByteArray code = table.code(slot).toByteArray().replace('\n', "");
             lines += (slot == 1 ? "[\n" : ",\n") + jsonMailing(code, name);
         } else {
             // The code as the window sends it, as above.
-            appendOneLineField(lines, table.value().code(slot), LineFeeds::Dropped);
+            appendOneLineField(lines, table.code(slot), LineFeeds::Dropped);
             lines += '\t';
             appendOneLineField(lines, name, LineFeeds::AsSpaces);
             lines += '\n';

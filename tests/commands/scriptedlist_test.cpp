@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -141,6 +142,33 @@ TEST_F(ListRequestTest, aCountBeyondTheLinesCarriedTakesNoRoomOfItsOwn) {
     for (qsizetype row = 2; row <= VeltranoService::kHonouredMailingCount; ++row)
         expected += "\t\n";
     EXPECT_EQ(finished.output, expected);
+}
+
+// A name too long to print once more under a bound on the address space is a message and status 1,
+// never an abort.
+TEST_F(ListRequestTest, tooLittleMemoryToPrintANameIsAMessageNotACrash) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the program when memory runs out, where "
+                    "the C library's reports the failure";
+#endif
+    constexpr qsizetype kName = qsizetype(64) << 20;
+    const QByteArray reply = "00\r1\rM1|" + QByteArray(kName, 'x');
+    service().trickle(kListMailingsPath, {reply, 2, std::chrono::milliseconds(1500)});
+    QProcess program;
+    start(program, {"list", "--user", "demo", "--password-stdin"}, "veltrano\n");
+    while (requestsTo(kListMailingsPath).isEmpty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Room for the rest of the reply and its handing over, not for the name printed once more.
+    const auto pid = pid_t(program.processId());
+    const rlim_t bound = addressSpaceOf(pid) + rlim_t(kName) * 3 / 2;
+    const rlimit limit{bound, bound};
+    ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
+    const Finished finished = finish(program);
+    EXPECT_EQ(finished.status, 1) << "ended by signal " << finished.signal;
+    EXPECT_EQ(finished.error,
+              printedMessage(QStringLiteral("The list could not be written: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(ENOMEM)))));
 }
 
 TEST_F(ListRequestTest, aLargeJsonListIsOneArrayOfEveryMailing) {
