@@ -1,7 +1,7 @@
 // bench-server MAILINGS PORT: a Veltrano service on PORT of 127.0.0.1 with generated data, for
 // bench/run.sh; the program that the bench builds talks to that port. The mailing list holds
-// MAILINGS mailings; a recipients request gets as many recipients as its mailing code says, so one
-// server serves every size. Once it answers, it prints "listening BASE" with the service base
+// MAILINGS mailings, or as many as the user name says when it is a number; a recipients request
+// gets as many recipients as its mailing code says, so one server serves every size. Once it answers, it prints "listening BASE" with the service base
 // address; it runs until SIGINT or SIGTERM.
 #include "tools/demo-service/demoservice.h"
 
@@ -55,17 +55,21 @@ Body mailingsReply(long count) {
 
 // Replies are made once per size and then only sent, so the server's own work stays out of what
 // the benchmark compares.
-class RecipientReplies {
+class Replies {
 public:
+    explicit Replies(Body (*make)(long count))
+        : make(make) {}
+
     Body forCount(long count) {
         std::lock_guard lock(mutex);
         Body& reply = replies[count];
         if (!reply)
-            reply = recipientsReply(count);
+            reply = make(count);
         return reply;
     }
 
 private:
+    Body (*make)(long count);
     std::mutex mutex;
     std::map<long, Body> replies;
 };
@@ -100,12 +104,16 @@ int main(int argc, char* argv[]) {
     // Blocked before any thread starts, so that only the main thread takes them.
     const sigset_t stopSignals = DemoService::blockStopSignals();
 
-    const Body mailingList = mailingsReply(mailings);
-    RecipientReplies recipients;
+    Replies mailingLists(mailingsReply);
+    mailingLists.forCount(mailings);
+    Replies recipients(recipientsReply);
     httplib::Server server;
-    server.Post("/api/listmailings.php", [&](const httplib::Request&, httplib::Response& response) {
-        send(response, mailingList);
-    });
+    // A user named by a number gets that many mailings.
+    server.Post("/api/listmailings.php",
+                [&](const httplib::Request& request, httplib::Response& response) {
+                    const long count = parseCount(request.get_param_value("l"));
+                    send(response, mailingLists.forCount(count < 0 ? mailings : count));
+                });
     server.Post("/api/getmailingrecipients.php",
                 [&](const httplib::Request& request, httplib::Response& response) {
                     const long count = parseCount(request.get_param_value("m"));

@@ -2,7 +2,7 @@
 # bench/run.sh [SECTION...]: builds the bench preset, starts the bench server on 127.0.0.1 and
 # prints each figure (median and min-max) with its goal, then one summary line. Exits non-zero when
 # a goal is missed, a bench program fails or a figure is missing. SECTIONs, all by default: export
-# waiting mailings start-up transfers large-replies.
+# list waiting mailings start-up transfers large-replies.
 #
 # Compared runs alternate (A B A B ...) after a warm-up, so load from other processes falls on all
 # sides alike; BENCH_PAIRS=n (default 7) sets how many rounds.
@@ -27,7 +27,7 @@ if [ -z "${VELTRANO_PRIVATE_KEYRING:-}" ] ||
 fi
 source "$root/bench/figures.sh"
 
-all_sections=(export waiting mailings start-up transfers large-replies)
+all_sections=(export list waiting mailings start-up transfers large-replies)
 sections=("$@")
 [ $# -gt 0 ] || sections=("${all_sections[@]}")
 for section in "${sections[@]}"; do
@@ -125,79 +125,156 @@ fixed() {
     fi
 }
 
-# --- export against curl, and curl with the same guarantee; the export command against both -----
+# --- export and list: the program as users run it, against curl, curl with the same guarantee ----
+# --- and bench-limit ----------------------------------------------------------------------------
 
 # measure_command OUTPUT COMMAND...: measure with the bench password on the standard input.
 measure_command() {
     measure "$@" <<<bench
 }
 
+# export_goals COUNT FACE REPLY_MB PLAIN DURABLE LIMIT PEAK: the goals of one face at COUNT, each
+# value the median of its rounds.
+export_goals() {
+    goal "export $1 $2 ratio to curl" "$4" 1.5
+    goal "export $1 $2 ratio to curl synced and renamed" "$5" 1.0
+    goal "export $1 $2 ratio to bench-limit" "$6" 2.0
+    goal "export $1 $2 peak memory MB" "$7" "$(awk -v r="$3" 'BEGIN { print r + 40 }')"
+}
+
+# Each round runs the Download path (bench-export, the window's click without its dialogs), the
+# export command, plain curl, curl synced and renamed, and bench-limit, in that order.
 export_section() {
     local url="${base}getmailingrecipients.php" count body
-    for count in 10000 100000 1000000; do
+    for count in 10000 100000 1000000 5000000; do
         body="l=bench&p=bench&m=$count&t=0"
-        local ours=("$bin/bench-export" "$base" "$count" "$work/ours.txt")
-        # The command as users run it; the bench server takes the mailing code for the count.
+        local download=("$bin/bench-export" "$base" "$count" "$work/download.txt")
+        # The bench server takes the mailing code for the count.
         local command=("$program" export --mailing "$count" --who-read --output "$work/command.txt"
             --force --user bench --password-stdin)
         local plain=(curl -s --fail --data "$body" -o "$work/plain.txt" "$url")
         local durable=(bash "$root/bench/curl-durable.sh" "$url" "$body" "$work/durable.txt")
-        local ours_s=() command_s=() plain_s=() durable_s=() to_plain=() to_durable=()
-        local command_to_ours=() ours_cpu=() rss=() command_rss=() requests=() texts=() files=()
-        measure "$work/export.out" "${ours[@]}" &&
+        local limit=("$bin/bench-limit" "$service_port" /api/getmailingrecipients.php "$body"
+            "$work/limit.txt")
+        local download_s=() command_s=() plain_s=() durable_s=() limit_s=()
+        local download_rss=() command_rss=() download_cpu=() command_cpu=()
+        local requests=() texts=() files=() command_to_download=() command_said=
+        local download_to_plain=() download_to_durable=() download_to_limit=()
+        local command_to_plain=() command_to_durable=() command_to_limit=()
+        measure "$work/download.out" "${download[@]}" &&
             measure_command "$work/command.out" "${command[@]}" &&
-            measure /dev/null "${plain[@]}" && measure /dev/null "${durable[@]}" || continue
+            measure /dev/null "${plain[@]}" && measure /dev/null "${durable[@]}" &&
+            measure /dev/null "${limit[@]}" || continue
         for _ in $(seq "$pairs"); do
-            measure "$work/export.out" "${ours[@]}" || continue
-            local ours_seconds=$seconds
-            ours_cpu+=("$cpu") rss+=("$(megabytes $((rss_kb * 1024)))")
-            figure request_s "$work/export.out" && requests+=("$value")
-            figure export_text_s "$work/export.out" && texts+=("$value")
-            figure file_s "$work/export.out" && files+=("$value")
+            measure "$work/download.out" "${download[@]}" || continue
+            local download_seconds=$seconds download_memory download_used=$cpu
+            download_memory=$(megabytes $((rss_kb * 1024)))
+            figure request_s "$work/download.out" && requests+=("$value")
+            figure export_text_s "$work/download.out" && texts+=("$value")
+            figure file_s "$work/download.out" && files+=("$value")
             measure_command "$work/command.out" "${command[@]}" || continue
-            local command_seconds=$seconds
-            command_rss+=("$(megabytes $((rss_kb * 1024)))")
+            local command_seconds=$seconds command_memory command_used=$cpu
+            command_memory=$(megabytes $((rss_kb * 1024)))
+            command_said=$(cat "$work/measured.err")
             measure /dev/null "${plain[@]}" || continue
             local plain_seconds=$seconds
             measure /dev/null "${durable[@]}" || continue
-            ours_s+=("$ours_seconds") plain_s+=("$plain_seconds") durable_s+=("$seconds")
-            command_s+=("$command_seconds")
-            to_plain+=("$(ratio "$ours_seconds" "$plain_seconds")")
-            to_durable+=("$(ratio "$ours_seconds" "$seconds")")
-            command_to_ours+=("$(ratio "$command_seconds" "$ours_seconds")")
+            local durable_seconds=$seconds
+            measure /dev/null "${limit[@]}" || continue
+            download_s+=("$download_seconds") command_s+=("$command_seconds")
+            plain_s+=("$plain_seconds") durable_s+=("$durable_seconds") limit_s+=("$seconds")
+            download_rss+=("$download_memory") command_rss+=("$command_memory")
+            download_cpu+=("$download_used") command_cpu+=("$command_used")
+            download_to_plain+=("$(ratio "$download_seconds" "$plain_seconds")")
+            download_to_durable+=("$(ratio "$download_seconds" "$durable_seconds")")
+            download_to_limit+=("$(ratio "$download_seconds" "$seconds")")
+            command_to_plain+=("$(ratio "$command_seconds" "$plain_seconds")")
+            command_to_durable+=("$(ratio "$command_seconds" "$durable_seconds")")
+            command_to_limit+=("$(ratio "$command_seconds" "$seconds")")
+            command_to_download+=("$(ratio "$command_seconds" "$download_seconds")")
         done
         local reply_mb
         reply_mb=$(megabytes "$(stat -c %s "$work/plain.txt")")
-        echo "export $count recipients (reply $reply_mb MB): ours $(summary %.3f "${ours_s[@]}") s," \
-            "curl $(summary %.3f "${plain_s[@]}") s, curl synced and renamed" \
-            "$(summary %.3f "${durable_s[@]}") s"
-        echo "export $count recipients: ratio to curl $(summary %.2f "${to_plain[@]}")," \
-            "to curl synced and renamed $(summary %.2f "${to_durable[@]}"); our cpu" \
-            "$(summary %.2f "${ours_cpu[@]}") s, peak memory $(summary %.0f "${rss[@]}") MB"
-        echo "export $count recipients, our steps: request $(summary %.3f "${requests[@]}") s," \
-            "export text $(summary %.3f "${texts[@]}") s, file $(summary %.3f "${files[@]}") s"
-        echo "export $count recipients by the command: $(summary %.3f "${command_s[@]}") s," \
-            "ratio to the Download path $(summary %.2f "${command_to_ours[@]}"), peak memory" \
-            "$(summary %.0f "${command_rss[@]}") MB"
-        [ "$count" = 1000000 ] || continue
+        echo "export $count recipients (reply $reply_mb MB): curl $(summary %.3f "${plain_s[@]}") s," \
+            "curl synced and renamed $(summary %.3f "${durable_s[@]}") s, bench-limit" \
+            "$(summary %.3f "${limit_s[@]}") s"
+        echo "export $count recipients by the command: $(summary %.3f "${command_s[@]}") s, cpu" \
+            "$(summary %.2f "${command_cpu[@]}") s, peak memory $(summary %.0f "${command_rss[@]}") MB;" \
+            "ratio to curl $(summary %.2f "${command_to_plain[@]}"), to curl synced and renamed" \
+            "$(summary %.2f "${command_to_durable[@]}"), to bench-limit" \
+            "$(summary %.2f "${command_to_limit[@]}"), to the Download path" \
+            "$(summary %.2f "${command_to_download[@]}")"
+        echo "export $count recipients by the Download path: $(summary %.3f "${download_s[@]}") s," \
+            "cpu $(summary %.2f "${download_cpu[@]}") s, peak memory" \
+            "$(summary %.0f "${download_rss[@]}") MB; ratio to curl" \
+            "$(summary %.2f "${download_to_plain[@]}"), to curl synced and renamed" \
+            "$(summary %.2f "${download_to_durable[@]}"), to bench-limit" \
+            "$(summary %.2f "${download_to_limit[@]}")"
+        echo "export $count recipients, the Download path's steps: request" \
+            "$(summary %.3f "${requests[@]}") s, export text $(summary %.3f "${texts[@]}") s, file" \
+            "$(summary %.3f "${files[@]}") s"
+        [ "$count" -ge 1000000 ] || continue
         # Sanity, not a test: the files hold the same recipients, ours and the command's without
-        # the two head lines and with the final CR LF that the Download click adds.
-        if cmp -s <(tail -n +3 "$work/plain.txt"; printf '\r\n') "$work/ours.txt" &&
+        # the two head lines and with the final CR LF that the Download click adds, and the command
+        # says on its standard error how many it saved.
+        if cmp -s <(tail -n +3 "$work/plain.txt"; printf '\r\n') "$work/download.txt" &&
             cmp -s "$work/plain.txt" "$work/durable.txt" &&
-            cmp -s "$work/ours.txt" "$work/command.txt" &&
-            [ "$(cat "$work/command.out")" = "$count recipients were saved" ]; then
-            echo "export $count recipients: the four files hold the same recipients"
+            cmp -s <(tail -n +3 "$work/plain.txt") "$work/limit.txt" &&
+            cmp -s "$work/download.txt" "$work/command.txt" &&
+            [ "$command_said" = "$count recipients were saved" ]; then
+            echo "export $count recipients: the five files hold the same recipients"
         else
             echo "export $count recipients: THE FILES DIFFER"
-            missed+=("export files differ")
+            missed+=("export $count files differ")
         fi
-        goal "export 1,000,000 command ratio to the Download path" \
-            "$(median "${command_to_ours[@]}")" 1.0
-        goal "export 1,000,000 ratio to curl synced and renamed" "$(median "${to_durable[@]}")" 1.5
-        goal "export 1,000,000 ratio to curl" "$(median "${to_plain[@]}")" 2.0
-        goal "export 1,000,000 peak memory MB" "$(median "${rss[@]}")" \
-            "$(awk -v r="$reply_mb" 'BEGIN { print 3 * r + 80 }')"
+        # A buffer that the C library cannot remap as it grows is copied whole: strace sees the
+        # failed mremap calls.
+        if command -v strace >/dev/null; then
+            local face failed traced=()
+            for face in download command; do
+                traced=("${download[@]}")
+                [ "$face" = download ] || traced=("${command[@]}")
+                strace -f -qq -e trace=mremap -o "$work/mremap.txt" "${traced[@]}" \
+                    >/dev/null 2>&1 <<<bench || true
+                failed=$(grep -c '= -1' "$work/mremap.txt" || true)
+                echo "export $count recipients by the $face: $failed failed mremap calls"
+                goal "export $count $face failed mremap calls" "$failed" 0
+            done
+        fi
+        goal "export $count command ratio to the Download path" \
+            "$(median "${command_to_download[@]}")" 1.0
+        export_goals "$count" command "$reply_mb" "$(median "${command_to_plain[@]}")" \
+            "$(median "${command_to_durable[@]}")" "$(median "${command_to_limit[@]}")" \
+            "$(median "${command_rss[@]}")"
+        export_goals "$count" Download "$reply_mb" "$(median "${download_to_plain[@]}")" \
+            "$(median "${download_to_durable[@]}")" "$(median "${download_to_limit[@]}")" \
+            "$(median "${download_rss[@]}")"
     done
+}
+
+# The list command against curl piped through tr, which turns the reply into lines of a code, a tab
+# and a name; the bench server gives a user named by a number that many mailings.
+list_section() {
+    local count=1000000
+    local command=("$program" list --user "$count" --password-stdin)
+    local peer=(bash -c 'curl -s --fail --data "$1" "$2" | tr "|\r" "\t\n"' list-peer
+        "l=$count&p=bench" "${base}listmailings.php")
+    local command_s=() peer_s=() ratios=() command_rss=() command_seconds
+    measure_command "$work/list.out" "${command[@]}" && measure "$work/peer.out" "${peer[@]}" ||
+        return 0
+    for _ in $(seq "$pairs"); do
+        measure_command "$work/list.out" "${command[@]}" || continue
+        command_seconds=$seconds
+        command_rss+=("$(megabytes $((rss_kb * 1024)))")
+        measure "$work/peer.out" "${peer[@]}" || continue
+        command_s+=("$command_seconds") peer_s+=("$seconds")
+        ratios+=("$(ratio "$command_seconds" "$seconds")")
+    done
+    echo "list of $count mailings: command $(summary %.3f "${command_s[@]}") s (peak memory" \
+        "$(summary %.0f "${command_rss[@]}") MB), curl piped through tr" \
+        "$(summary %.3f "${peer_s[@]}") s, ratio $(summary %.2f "${ratios[@]}")"
+    [ "$(wc -l <"$work/list.out")" = "$count" ] || missed+=("list printed no $count lines")
+    goal "list $count ratio to curl piped through tr" "$(median "${ratios[@]}")" 1.5
 }
 
 # --- waiting cost --------------------------------------------------------------------------------

@@ -18,8 +18,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,9 +80,19 @@ QByteArray jsonMailing(QByteArrayView code, QByteArrayView name) {
     return QJsonDocument(mailing).toJson(QJsonDocument::Compact);
 }
 
-// A code or name on one line of the list: a tab would end its field, a line feed its line.
-QByteArray oneLineField(QByteArrayView field) {
-    return field.toByteArray().replace('\t', ' ').replace('\n', ' ');
+enum class LineFeeds { Dropped, AsSpaces };
+
+// Appends a code or name on one line of the list: a tab would end its field, a line feed its line.
+// Written in place, as a list of a million mailings would otherwise make millions of copies.
+void appendOneLineField(QByteArray& lines, QByteArrayView field, LineFeeds lineFeeds) {
+    const qsizetype start = lines.size();
+    lines.resize(start + field.size());
+    char* out = lines.data() + start;
+    for (const char c : field) {
+        if (c != '\n' || lineFeeds == LineFeeds::AsSpaces)
+            *out++ = c == '\t' || c == '\n' ? ' ' : c;
+    }
+    lines.truncate(out - lines.constData());
 }
 
 bool somethingAt(const QByteArray& path) {
@@ -102,6 +114,7 @@ public:
 private:
     int list(const SignIn& signIn);
     // Returns the exit status: 0 when all of `lines` went out.
+    int writeMailings(const MailingTable& table) const;
     int writeList(QByteArrayView lines) const;
     int exportRecipients(const SignIn& signIn);
 
@@ -175,19 +188,36 @@ int Command::list(const SignIn& signIn) {
     const Outcome<MailingTable> table = m_client.loadMailings(signIn);
     if (!table.succeeded())
         return report(table.failure());
-    const qsizetype count = table.value().mailingCount();
+    try {
+        return writeMailings(table.value());
+    } catch (const std::bad_alloc&) {
+        // A field too long to hold once more: a message and status 1, never an abort.
+        return outputFailure("The list", ENOMEM);
+    }
+}
+
+int Command::writeMailings(const MailingTable& table) const {
+    const qsizetype count = table.mailingCount();
     QByteArray lines;
+    lines.reserve(2 * kOutputChunk);
     for (qsizetype slot = 1; slot <= count; ++slot) {
-        // The code as the window sends it, without the LF of the reply's line break.
-        const QByteArray code = table.value().code(slot).toByteArray().replace('\n', "");
-        const QByteArrayView name = table.value().name(slot);
-        lines += m_command.json ? (slot == 1 ? "[\n" : ",\n") + jsonMailing(code, name)
-                                : oneLineField(code) + '\t' + oneLineField(name) + '\n';
+        const QByteArrayView name = table.name(slot);
+        if (m_command.json) {
+            // The code as the window sends it, without the LF of the reply's line break.
+            const QByteArray code = table.code(slot).toByteArray().replace('\n', "");
+            lines += (slot == 1 ? "[\n" : ",\n") + jsonMailing(code, name);
+        } else {
+            // The code as the window sends it, as above.
+            appendOneLineField(lines, table.code(slot), LineFeeds::Dropped);
+            lines += '\t';
+            appendOneLineField(lines, name, LineFeeds::AsSpaces);
+            lines += '\n';
+        }
         if (lines.size() < kOutputChunk)
             continue;
         if (const int error = writeList(lines); error != 0)
             return error;
-        lines.clear();
+        lines.truncate(0);
     }
     if (m_command.json)
         lines += count == 0 ? "[]\n" : "\n]\n";

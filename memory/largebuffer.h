@@ -12,6 +12,8 @@
 // recipient list as it arrives, or the export made of it. Where the system offers huge pages for
 // it, each first touch of 2 MB costs one page fault instead of 512; on virtual machines a fault
 // costs microseconds, which adds up to a tenth of a second for a list of 30 MB.
+// Reserve for all the buffer will ever hold: the advice splits the block's mapping, which the
+// system then cannot remap, so growing it later copies it whole onto 4 KB pages.
 // Header-only, shared by the service functions and the transport.
 inline void reserveLargeBuffer(QByteArray& buffer, qsizetype size) {
     buffer.reserve(size);

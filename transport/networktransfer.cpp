@@ -84,10 +84,6 @@ constexpr qint64 kMostBeforeTheHead = qint64(4) << 20;
 // within a few megabytes of the bound.
 constexpr int kReadWatchIntervalMs = 100;
 
-// The first room made for a body that announced its length: enough for the usual reply at once,
-// while a large announcement costs nothing before its data arrives.
-constexpr qint64 kFirstStepForAnnouncedBody = qint64(64) << 20;
-
 // Handing the pages of a body near the bound back to the system takes more than half a second;
 // another thread does it, so that the window does not wait for it.
 void releaseElsewhere(QByteArray buffer) {
@@ -270,17 +266,16 @@ void NetworkTransfer::append(qint64 arrived) {
     m_received.resize(size + std::max<qint64>(read, 0));
 }
 
-// The first time, room for the body as far as it announced its length, up to a bounded first
-// step. Beyond that, doubling keeps the copying to about the size of the body in all; large
-// blocks grow in place, since the system remaps them instead of copying.
+// A body that announced its length gets room for all of it at once (the bound was checked
+// against the announcement), so it never grows: room not yet filled costs no memory, and its huge
+// pages stay. Any other body grows by doubling, which keeps the copying to about its size in all;
+// large blocks grow in place, since the system remaps them instead of copying.
 void NetworkTransfer::makeRoomFor(qsizetype size) {
-    if (m_received.isEmpty()) {
-        const qint64 announced = announcedBodySize(*m_reply).value_or(0);
-        reserveLargeBuffer(m_received,
-                           std::max(size, std::min(announced, kFirstStepForAnnouncedBody)));
-    } else {
+    const qint64 announced = announcedBodySize(*m_reply).value_or(0);
+    if (m_received.isEmpty() && announced >= size)
+        reserveLargeBuffer(m_received, announced);
+    else
         m_received.reserve(std::max(size, std::min(2 * m_received.capacity(), m_maximumBodySize)));
-    }
 }
 
 void NetworkTransfer::stopWatching() {

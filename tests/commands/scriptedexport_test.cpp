@@ -50,18 +50,6 @@ TEST_P(ExportFileTest, writesTheBytesOfTheWindowsDownloadAndTellsTheCount) {
 INSTANTIATE_TEST_SUITE_P(Replies, ExportFileTest, ::testing::ValuesIn(kExportCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The process's address space now, in bytes.
-rlim_t addressSpaceOf(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        throw std::runtime_error("no status of the program");
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmSize:"))
-            return rlim_t(line.mid(7).trimmed().split(' ').constFirst().toLongLong()) * 1024;
-    }
-    throw std::runtime_error("no VmSize in the program's status");
-}
-
 TEST_F(ExportTest, tooLittleMemoryForTheExportTextIsTheGenericFailureNotACrash) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer's allocator ends the program when memory runs out, where "

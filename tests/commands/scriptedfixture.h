@@ -20,6 +20,7 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -43,6 +44,18 @@ struct Finished {
 };
 
 // A failure as a command prints it on the standard error: after the program's name, once.
+// The process's address space now, in bytes.
+inline rlim_t addressSpaceOf(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no status of the program");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').constFirst().toLongLong()) * 1024;
+    }
+    throw std::runtime_error("no VmSize in the program's status");
+}
+
 inline QByteArray failureLine(const QByteArray& text) {
     return "veltrano-helper: " + text + '\n';
 }

@@ -2,6 +2,8 @@
 // every reply the window meets at sign-in.
 #include "tests/commands/scriptedfixture.h"
 
+#include "service/mailingtable.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -110,6 +113,63 @@ INSTANTIATE_TEST_SUITE_P(
                  "[\n{\"code\":\" A1 \",\"name\":\" Name \"},\n{\"code\":\"B2\",\"name\":\"\"},\n"
                  "{\"code\":\"\",\"name\":\"\"}\n]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A count far beyond the lines the reply carries makes no room for itself: under a bound on the
+// address space, such a reply is still listed as the lines it carries.
+TEST_F(ListRequestTest, aCountBeyondTheLinesCarriedTakesNoRoomOfItsOwn) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the program when memory runs out, where "
+                    "the C library's reports the failure";
+#endif
+    // A long count line, so that room for a mailing a byte would be four times the reply.
+    constexpr qsizetype kReply = qsizetype(64) << 20;
+    const QByteArray reply = "00\r1e300" + QByteArray(kReply, ' ') + "\rM1|Mailing one\r";
+    service().trickle(kListMailingsPath, {reply, 2, std::chrono::milliseconds(1500)});
+    QProcess program;
+    start(program, {"list", "--user", "demo", "--password-stdin"}, "veltrano\n");
+    while (requestsTo(kListMailingsPath).isEmpty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Room for the reply twice over, not five times.
+    const auto pid = pid_t(program.processId());
+    const rlim_t bound = addressSpaceOf(pid) + rlim_t(kReply) * 2;
+    const rlimit limit{bound, bound};
+    ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
+    const Finished finished = finish(program);
+    EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
+    // The honoured count: the one mailing carried, then empty rows.
+    QByteArray expected = "M1\tMailing one\n";
+    for (qsizetype row = 2; row <= VeltranoService::kHonouredMailingCount; ++row)
+        expected += "\t\n";
+    EXPECT_EQ(finished.output, expected);
+}
+
+// A name too long to print once more under a bound on the address space is a message and status 1,
+// never an abort.
+TEST_F(ListRequestTest, tooLittleMemoryToPrintANameIsAMessageNotACrash) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the program when memory runs out, where "
+                    "the C library's reports the failure";
+#endif
+    constexpr qsizetype kName = qsizetype(64) << 20;
+    const QByteArray reply = "00\r1\rM1|" + QByteArray(kName, 'x');
+    service().trickle(kListMailingsPath, {reply, 2, std::chrono::milliseconds(1500)});
+    QProcess program;
+    start(program, {"list", "--user", "demo", "--password-stdin"}, "veltrano\n");
+    while (requestsTo(kListMailingsPath).isEmpty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Room for the rest of the reply and its handing over, not for the name printed once more.
+    const auto pid = pid_t(program.processId());
+    const rlim_t bound = addressSpaceOf(pid) + rlim_t(kName) * 3 / 2;
+    const rlimit limit{bound, bound};
+    ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
+    const Finished finished = finish(program);
+    EXPECT_EQ(finished.status, 1) << "ended by signal " << finished.signal;
+    EXPECT_EQ(finished.error,
+              printedMessage(QStringLiteral("The list could not be written: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(ENOMEM)))));
+}
 
 TEST_F(ListRequestTest, aLargeJsonListIsOneArrayOfEveryMailing) {
     constexpr int kMailings = 100000;

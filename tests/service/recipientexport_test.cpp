@@ -1,5 +1,7 @@
 #include "service/recipientexport.h"
 
+#include "service/replylines.h"
+
 #include "tests/service/bytesprinter.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +98,49 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"9999999999", "9999999999", 9999999999},
                     CountCase{"10000000000", "9999999999", 9999999999},
                     CountCase{"1e400", "9999999999", 9999999999}));
+
+// The text is written over the reply as it is read: long lists whose text runs ahead of the reply
+// (a short count line, bare CR breaks that become CR LF) must come out as their lines cleaned one
+// by one, as a plain split makes them.
+TEST(RecipientExport, longListsOfEveryKindOfBreakAreTheirLinesCleanedOneByOne) {
+    struct ListCase {
+        const char* what;
+        QByteArray head;
+        QByteArray prefix;
+        // The break before line k and line k itself.
+        QByteArray (*line)(int k);
+    };
+    const ListCase cases[] = {
+        {"CR LF breaks after a count line shorter than the prefix", "00\r\n0\r\n", "0000000000",
+         [](int k) {
+             return "\r\nr" + QByteArray::number(k);
+         }},
+        {"bare CR breaks", "00\r7\r", "0000000007",
+         [](int k) {
+             return "\rr" + QByteArray::number(k);
+         }},
+        {"bare CR and CR LF breaks in turn", "00\r\n123456789\r\n", "0123456789",
+         [](int k) {
+             return (k % 2 ? "\rb" : "\r\nc") + QByteArray::number(k);
+         }},
+        {"lines to clean among lines as they are", "00\r\n9\r\n", "0000000009",
+         [](int k) {
+             return k % 5 ? "\r\nr" + QByteArray::number(k) : QByteArray("\r\n  s \n t\n ");
+         }},
+    };
+    for (const ListCase& list : cases) {
+        SCOPED_TRACE(list.what);
+        QByteArray reply = list.head + "first";
+        QByteArray expected = list.prefix + "first";
+        for (int k = 1; k <= 20000; ++k) {
+            const QByteArray line = list.line(k);
+            reply += line;
+            expected += "\r\n" + cleanedLine(line.mid(1));
+        }
+
+        EXPECT_EQ(recipientExportText(std::move(reply)), expected);
+    }
+}
 
 TEST(RecipientExport, aMillionRecipientsReachTheFileBodyInOrder) {
     constexpr int recipients = 1'000'000;

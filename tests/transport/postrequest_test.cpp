@@ -4,10 +4,15 @@
 #include "tests/support/testserver.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 using namespace std::chrono_literals;
 
@@ -22,6 +27,43 @@ QByteArray everyByteValue(int repeats) {
             bytes.append(char(value));
     }
     return bytes;
+}
+
+// Whether the kernel's account of this process's memory marks the mapping that holds `address` as
+// advised to use huge pages.
+bool inMappingAdvisedForHugePages(const char* address) {
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const auto wanted = reinterpret_cast<quintptr>(address);
+    bool inside = false;
+    for (QByteArray line = maps.readLine(); !line.isEmpty(); line = maps.readLine()) {
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        bool isStart = false;
+        bool isEnd = false;
+        const quintptr start = line.left(dash).toULongLong(&isStart, 16);
+        const quintptr end = line.mid(dash + 1, space - dash - 1).toULongLong(&isEnd, 16);
+        if (dash > 0 && space > dash && isStart && isEnd)
+            inside = start <= wanted && wanted < end;
+        else if (inside && line.startsWith("VmFlags:"))
+            return line.split(' ').contains("hg");
+    }
+    return false;
+}
+
+bool systemTakesHugePageAdvice() {
+#ifdef Q_OS_LINUX
+    constexpr std::size_t size = std::size_t(4) << 20;
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return false;
+    const bool taken = madvise(block, size, MADV_HUGEPAGE) == 0;
+    munmap(block, size);
+    return taken;
+#else
+    return false;
+#endif
 }
 
 class PostRequestTest : public ::testing::Test {
@@ -54,6 +96,23 @@ TEST_F(PostRequestTest, returnsTheBodyByteForByte) {
     m_server.answer("/api/listmailings.php", body);
 
     EXPECT_EQ(post("/api/listmailings.php"), body);
+}
+
+TEST_F(PostRequestTest, aLargeBodyThatAnnouncedItsLengthStaysOnHugePagesThroughout) {
+    if (!systemTakesHugePageAdvice())
+        GTEST_SKIP() << "the system takes no huge page advice";
+    // Larger than any first step of room made for it: a block that grew after the advice would be
+    // copied whole to memory without it.
+    const QByteArray body = "00\r\n" + QByteArray(qsizetype(80) << 20, 'r');
+    m_server.answer("/api/getmailingrecipients.php", body);
+
+    const QByteArray reply = post("/api/getmailingrecipients.php");
+
+    ASSERT_EQ(reply, body);
+    for (const qsizetype place : {reply.size() / 2, reply.size() - (qsizetype(4) << 20)}) {
+        SCOPED_TRACE(place);
+        EXPECT_TRUE(inMappingAdvisedForHugePages(reply.constData() + place));
+    }
 }
 
 TEST_F(PostRequestTest, returnsTheBodyOfAnyHttpStatus) {
