@@ -1,7 +1,11 @@
 #include "window/pictures.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include "window/svgimage.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <cmath>
 
 // The pictures are compiled into a static library; the linker keeps them only when they are named.
 static void loadPictureResources() {
@@ -12,33 +16,63 @@ static void loadPictureResources() {
     Q_UNUSED(loaded);
 }
 
-namespace pictures {
-
 namespace {
+
+constexpr int kWindowIconSides[] = {16, 24, 32, 48, 64, 128, 256};
 
 QString resourcePath(const QString& name) {
     loadPictureResources();
     return QStringLiteral(":/pictures/") + name;
 }
 
+// Where the build put the picture drawn ahead at that size and scale, if it drew one.
+QString prerenderedPath(const QString& name, QSize size, int scaleHundredths) {
+    return QStringLiteral(":/prerendered/%1-%2x%3@%4.png")
+        .arg(name)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(scaleHundredths);
+}
+
+// Read by Qt's own PNG reader alone: a reader left to find the format loads every image format
+// plugin to ask it first, Qt SVG's among them.
+QImage readPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A null image for a size or scale that the build did not draw.
+QImage prerenderedImage(const QString& name, QSize size, qreal devicePixelRatio) {
+    const qreal hundredths = devicePixelRatio * 100;
+    const QString path = prerenderedPath(name, size, qRound(hundredths));
+    if (hundredths != std::round(hundredths) || !QFile::exists(path))
+        return {};
+    QImage image = readPng(path);
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
 } // namespace
+
+namespace pictures {
 
 QPixmap render(const QString& name, QSize size, qreal devicePixelRatio) {
     return QPixmap::fromImage(renderImage(name, size, devicePixelRatio));
 }
 
 QImage renderImage(const QString& name, QSize size, qreal devicePixelRatio) {
-    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(resourcePath(name));
-    QPainter painter(&image);
-    renderer.render(&painter, QRectF(QPointF(0, 0), size));
-    return image;
+    const QImage prerendered = prerenderedImage(name, size, devicePixelRatio);
+    return prerendered.isNull() ? svgImage(resourcePath(name), size, devicePixelRatio)
+                                : prerendered;
 }
 
 QIcon windowIcon() {
-    return QIcon(resourcePath(QStringLiteral("icon.svg")));
+    QIcon icon;
+    for (const int side : kWindowIconSides)
+        icon.addPixmap(QPixmap::fromImage(
+            readPng(prerenderedPath(QStringLiteral("icon.svg"), QSize(side, side), 100))));
+    return icon;
 }
 
 QCursor handPointer(qreal devicePixelRatio) {

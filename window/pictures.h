@@ -7,7 +7,8 @@
 #include <QString>
 
 // The program's pictures are SVG files; they are rendered at the device pixel ratio of the screen
-// they are shown on, so they stay sharp at any scale.
+// they are shown on, so they stay sharp at any scale. The build draws them ahead at the sizes the
+// window shows and the common scales (1, 1.25, 1.5 and 2); other sizes and scales draw the SVG.
 namespace pictures {
 
 // `name` is a file of the picture resources, e.g. "login.svg"; `size` is in logical pixels.
