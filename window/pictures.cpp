@@ -3,7 +3,6 @@
 #include "window/svgimage.h"
 
 #include <QFile>
-#include <QImageReader>
 
 #include <cmath>
 
@@ -27,28 +26,23 @@ QString resourcePath(const QString& name) {
 
 // Where the build put the picture drawn ahead at that size and scale, if it drew one.
 QString prerenderedPath(const QString& name, QSize size, int scaleHundredths) {
-    return QStringLiteral(":/prerendered/%1-%2x%3@%4.png")
+    return QStringLiteral(":/prerendered/%1-%2x%3@%4.argb")
         .arg(name)
         .arg(size.width())
         .arg(size.height())
         .arg(scaleHundredths);
 }
 
-// Read by Qt's own PNG reader alone: a reader left to find the format loads every image format
-// plugin to ask it first, Qt SVG's among them.
-QImage readPng(const QString& path) {
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-// A null image for a size or scale that the build did not draw.
+// The pixels as the build wrote them; a null image for a size or scale that it did not draw.
 QImage prerenderedImage(const QString& name, QSize size, qreal devicePixelRatio) {
     const qreal hundredths = devicePixelRatio * 100;
-    const QString path = prerenderedPath(name, size, qRound(hundredths));
-    if (hundredths != std::round(hundredths) || !QFile::exists(path))
+    QFile file(prerenderedPath(name, size, qRound(hundredths)));
+    if (hundredths != std::round(hundredths) || !file.open(QIODevice::ReadOnly))
         return {};
-    QImage image = readPng(path);
+    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    const auto bytes = qint64(image.sizeInBytes());
+    if (file.size() != bytes || file.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes)
+        return {};
     image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
@@ -70,8 +64,8 @@ QImage renderImage(const QString& name, QSize size, qreal devicePixelRatio) {
 QIcon windowIcon() {
     QIcon icon;
     for (const int side : kWindowIconSides)
-        icon.addPixmap(QPixmap::fromImage(
-            readPng(prerenderedPath(QStringLiteral("icon.svg"), QSize(side, side), 100))));
+        icon.addPixmap(
+            QPixmap::fromImage(prerenderedImage(QStringLiteral("icon.svg"), QSize(side, side), 1)));
     return icon;
 }
 
