@@ -2,7 +2,7 @@
 
 #include "window/svgimage.h"
 
-#include <QFile>
+#include <QResource>
 
 #include <cmath>
 
@@ -33,16 +33,21 @@ QString prerenderedPath(const QString& name, QSize size, int scaleHundredths) {
         .arg(scaleHundredths);
 }
 
-// The pixels as the build wrote them; a null image for a size or scale that it did not draw.
+// The pixels as the build wrote them, used where they lie in the program, so that nothing is read
+// or copied; a null image for a size or scale that the build did not draw.
 QImage prerenderedImage(const QString& name, QSize size, qreal devicePixelRatio) {
     const qreal hundredths = devicePixelRatio * 100;
-    QFile file(prerenderedPath(name, size, qRound(hundredths)));
-    if (hundredths != std::round(hundredths) || !file.open(QIODevice::ReadOnly))
+    if (hundredths != std::round(hundredths))
         return {};
-    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-    const auto bytes = qint64(image.sizeInBytes());
-    if (file.size() != bytes || file.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes)
+    const QResource pixels(prerenderedPath(name, size, qRound(hundredths)));
+    const QSize pixelSize = size * devicePixelRatio;
+    // Qt reads an image's pixels as whole 32-bit words.
+    if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != qint64(pixelSize.width()) * pixelSize.height() * 4 ||
+        quintptr(pixels.data()) % sizeof(QRgb) != 0)
         return {};
+    QImage image(pixels.data(), pixelSize.width(), pixelSize.height(),
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
