@@ -2,9 +2,13 @@
 
 #include "window/svgimage.h"
 
+#include <QIconEngine>
+#include <QPainter>
 #include <QResource>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // The pictures are compiled into a static library; the linker keeps them only when they are named.
 static void loadPictureResources() {
@@ -18,6 +22,7 @@ static void loadPictureResources() {
 namespace {
 
 constexpr int kWindowIconSides[] = {16, 24, 32, 48, 64, 128, 256};
+const QString kWindowIconName = QStringLiteral("icon.svg");
 
 QString resourcePath(const QString& name) {
     loadPictureResources();
@@ -52,6 +57,41 @@ QImage prerenderedImage(const QString& name, QSize size, qreal devicePixelRatio)
     return image;
 }
 
+// The window icon at the icon theme's sizes, read only when the desktop asks for one: X11 does as
+// the window is first shown, others never.
+class WindowIconEngine : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        // The smallest side that covers the size asked for, else the largest.
+        const int wanted = std::max(size.width(), size.height());
+        const int* side = std::find_if(std::cbegin(kWindowIconSides), std::cend(kWindowIconSides),
+                                       [wanted](int drawn) { return drawn >= wanted; });
+        if (side == std::cend(kWindowIconSides))
+            side = std::prev(side);
+        const QPixmap drawn =
+            QPixmap::fromImage(prerenderedImage(kWindowIconName, QSize(*side, *side), 1));
+        return drawn.size() == size
+                   ? drawn
+                   : drawn.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int side : kWindowIconSides)
+            sizes << QSize(side, side);
+        return sizes;
+    }
+
+    bool isNull() override { return false; }
+
+    QIconEngine* clone() const override { return new WindowIconEngine; }
+};
+
 } // namespace
 
 namespace pictures {
@@ -67,11 +107,7 @@ QImage renderImage(const QString& name, QSize size, qreal devicePixelRatio) {
 }
 
 QIcon windowIcon() {
-    QIcon icon;
-    for (const int side : kWindowIconSides)
-        icon.addPixmap(
-            QPixmap::fromImage(prerenderedImage(QStringLiteral("icon.svg"), QSize(side, side), 1)));
-    return icon;
+    return QIcon(new WindowIconEngine);
 }
 
 QCursor handPointer(qreal devicePixelRatio) {

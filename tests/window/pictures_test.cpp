@@ -86,6 +86,9 @@ TEST_F(WindowIconTest, looksAsTheSvgAtEveryIconSize) {
         ASSERT_EQ(icon.size(), expected.size()) << side;
         EXPECT_LE(largestDifference(icon, expected), 2) << side;
     }
+    // Sizes between and beyond the drawn ones.
+    for (const int side : {20, 40, 300})
+        EXPECT_EQ(pictures::windowIcon().pixmap(side).size(), QSize(side, side)) << side;
 }
 
 } // namespace
