@@ -16,6 +16,7 @@ QPixmap render(const QString& name, QSize size, qreal devicePixelRatio);
 // The same as an image, which unlike a pixmap may be drawn on any thread.
 QImage renderImage(const QString& name, QSize size, qreal devicePixelRatio);
 
+// Reads its pictures only when one is asked for.
 QIcon windowIcon();
 
 // The white pointing hand, 32 x 32 with its hot spot on the finger tip at (4, 0).
