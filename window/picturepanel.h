@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <future>
+
 // A borderless container that paints the panel colour and, over it, the background picture at its
 // natural size from the top-left corner, cut off at the panel's edges.
 class PicturePanel : public QWidget {
@@ -16,5 +18,6 @@ protected:
 private:
     const QImage& backgroundPicture();
 
+    std::shared_future<QImage> m_firstBackground;
     QImage m_background;
 };
