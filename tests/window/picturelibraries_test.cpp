@@ -1,33 +1,35 @@
-// The pictures drawn ahead spare the window's start Qt SVG: it is mapped only once a picture is
-// asked for at a scale that the build did not draw.
+// A picture at a scale that the build did not draw is drawn from its SVG however Qt's image reading
+// is set up: with no image format plugin to be found, and under a lowered allocation limit.
 #include "window/pictures.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-bool qtSvgMapped() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        throw std::runtime_error("the process's maps cannot be read");
-    return maps.readAll().contains("libQt6Svg");
+// Whether every pixel of the image is transparent: nothing was drawn.
+bool blank(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return false;
+    return true;
 }
 
-TEST(PictureLibraries, qtSvgIsMappedOnlyForAScaleThatWasNotDrawnAhead) {
-    for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
-        pictures::renderImage("background.svg", QSize(674, 396), scale);
-        pictures::render("login.svg", QSize(32, 32), scale);
-        pictures::render("download.svg", QSize(32, 32), scale);
-        pictures::handPointer(scale);
-    }
-    for (const int side : {16, 24, 32, 48, 64, 128, 256})
-        pictures::windowIcon().pixmap(side);
-    EXPECT_FALSE(qtSvgMapped());
+TEST(PictureLibraries, aScaleNotDrawnAheadIsDrawnWithoutImagePluginsAndPastTheReadersLimit) {
+    const QTemporaryDir noPlugins;
+    ASSERT_TRUE(noPlugins.isValid());
+    QCoreApplication::setLibraryPaths({noPlugins.path()});
+    QImageReader::setAllocationLimit(1);
 
-    const QImage picture = pictures::renderImage("login.svg", QSize(32, 32), 1.75);
-    EXPECT_EQ(picture.size(), QSize(56, 56));
-    EXPECT_TRUE(qtSvgMapped());
+    for (const qreal scale : {1.75, 3.0}) {
+        const QImage background = pictures::renderImage("background.svg", QSize(674, 396), scale);
+        EXPECT_EQ(background.size(), QSize(674, 396) * scale) << scale;
+        EXPECT_FALSE(blank(background)) << scale;
+        EXPECT_FALSE(blank(pictures::renderImage("login.svg", QSize(32, 32), scale))) << scale;
+    }
 }
 
 } // namespace

@@ -26,14 +26,14 @@ void PrintTo(const PictureCase& c, std::ostream* out) {
     *out << c.name << ' ' << c.size.width() << 'x' << c.size.height();
 }
 
-// The SVG drawn straight onto an image, filling it. Where the scale cuts through a last column or
-// row (842.5 pixels of background at 1.25), the picture is stretched to the whole pixel.
+// The SVG drawn straight onto an image at its logical size and the scale.
 QImage svgDrawn(const char* name, QSize size, qreal scale) {
     QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QSvgRenderer renderer(QStringLiteral(":/pictures/") + QLatin1String(name));
     QPainter painter(&image);
-    renderer.render(&painter, QRectF(image.rect()));
+    renderer.render(&painter, QRectF(QPointF(0, 0), size));
     return image;
 }
 
@@ -58,8 +58,8 @@ protected:
 
 TEST_P(PicturesTest, looksAsTheSvgDrawnAtTheSameScale) {
     const PictureCase& c = GetParam();
-    // 1.75 is drawn by no build, so its picture is drawn from the SVG when asked for.
-    for (const qreal scale : {1.0, 1.25, 1.5, 2.0, 1.75}) {
+    // 1.33 and 1.75 are drawn by no build, so their pictures are drawn from the SVG when asked for.
+    for (const qreal scale : {1.0, 1.25, 1.5, 2.0, 1.33, 1.75}) {
         const QImage picture = pictures::renderImage(c.name, c.size, scale);
         const QImage expected = svgDrawn(c.name, c.size, scale);
         ASSERT_EQ(picture.size(), expected.size()) << scale;
