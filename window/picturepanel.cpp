@@ -10,8 +10,8 @@ namespace {
 const QSize kBackgroundSize(674, 396);
 const QString kBackgroundName = QStringLiteral("background.svg");
 
-// Drawing the background the first time takes a good part of the start, so it is drawn once for
-// every panel, on another core while the window is built.
+// At a scale that the build did not draw, drawing the background takes a good part of the start,
+// so it is drawn once for every panel, on another core while the window is built.
 std::shared_future<QImage> firstBackground(qreal devicePixelRatio) {
     static const std::shared_future<QImage> background =
         std::async(std::launch::async, pictures::renderImage, kBackgroundName, kBackgroundSize,
