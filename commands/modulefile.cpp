@@ -1,5 +1,7 @@
 #include "commands/modulefile.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -34,8 +36,8 @@ bool segmentsWithin(int fd, off_t size) {
     return true;
 }
 
-QString refusal(const QByteArray& path, const char* why) {
-    return QString::fromLocal8Bit(path) + QStringLiteral(": ") + QLatin1String(why);
+QString refusal(const QByteArray& path, const QString& why) {
+    return QString::fromLocal8Bit(path) + QStringLiteral(": ") + why;
 }
 
 } // namespace
@@ -43,16 +45,19 @@ QString refusal(const QByteArray& path, const char* why) {
 std::variant<FileDescriptor, QString> openModuleFile(const QByteArray& path) {
     FileDescriptor file(open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.isOpen())
-        return refusal(path, std::strerror(errno));
+        return refusal(path, QString::fromLocal8Bit(std::strerror(errno)));
     struct stat status {};
     if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return refusal(path, "not a regular file");
+        return refusal(path, QCoreApplication::translate("CredentialModule", "not a regular file"));
     const QByteArray folder = path.left(path.lastIndexOf('/') + 1);
     struct stat folderStatus {};
     if (!safeOwnerAndMode(status) || stat(folder.constData(), &folderStatus) != 0 ||
         !safeOwnerAndMode(folderStatus))
-        return refusal(path, "it or its folder may be changed by another user");
+        return refusal(
+            path, QCoreApplication::translate("CredentialModule",
+                                              "it or its folder may be changed by another user"));
     if (!segmentsWithin(file.get(), status.st_size))
-        return refusal(path, "damaged or cut short");
+        return refusal(path,
+                       QCoreApplication::translate("CredentialModule", "damaged or cut short"));
     return file;
 }

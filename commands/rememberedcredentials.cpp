@@ -4,6 +4,8 @@
 #include "commands/modulefile.h"
 #include "settings/credentialmodule.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <dlfcn.h>
 #include <variant>
@@ -18,14 +20,16 @@ static_assert(std::atomic<CredentialModule*>::is_always_lock_free, "read in a si
 QString loaderError(const QByteArray& opened, const QByteArray& path) {
     const char* error = dlerror();
     if (!error)
-        return QString::fromLocal8Bit(path) + QStringLiteral(": unknown error");
+        return QCoreApplication::translate("CredentialModule", "%1: unknown error")
+            .arg(QString::fromLocal8Bit(path));
     return QString::fromLocal8Bit(QByteArray(error).replace(opened, path));
 }
 
 std::variant<CredentialModule*, QString> loadModule() {
     const std::optional<QByteArray> folder = executableFolder();
     if (!folder)
-        return QStringLiteral("the program's own folder is unknown");
+        return QCoreApplication::translate("CredentialModule",
+                                           "the program's own folder is unknown");
     const QByteArray path = *folder + VELTRANO_CREDENTIAL_MODULE;
     std::variant<FileDescriptor, QString> file = openModuleFile(path);
     if (auto* refusal = std::get_if<QString>(&file))
@@ -43,7 +47,8 @@ std::variant<CredentialModule*, QString> loadModule() {
         return loaderError(opened, path);
     CredentialModule* module = entry(kCredentialModuleVersion);
     if (!module)
-        return QString::fromLocal8Bit(path) + QStringLiteral(" is of another version");
+        return QCoreApplication::translate("CredentialModule", "%1 is of another version")
+            .arg(QString::fromLocal8Bit(path));
     return module;
 }
 

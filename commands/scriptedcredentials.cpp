@@ -59,9 +59,10 @@ CredentialsReading CredentialsReader::read() {
     const ModuleReading reading = readRememberedThroughModule(!passwordGiven, kCredentialStoreWait);
     // At a terminal, what could not be read is asked for.
     if (reading.moduleFailure && !m_atTerminal)
-        return refused(QStringLiteral("What is remembered could not be read: %1. ")
-                           .arg(*reading.moduleFailure) +
-                       kUseOptions);
+        return refused(
+            QCoreApplication::translate("Credentials", "What is remembered could not be read: %1. ")
+                .arg(*reading.moduleFailure) +
+            useOptions());
     const RememberedReading& remembered = reading.remembered;
     if (remembered.storeHeld && !m_atTerminal)
         return refused(

@@ -187,6 +187,33 @@ nebo uplynul --max-time (důvod je na standardním chybovém výstupu), 2 chybn�
     </message>
 </context>
 <context>
+    <name>CredentialModule</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>není běžný soubor</translation>
+    </message>
+    <message>
+        <source>it or its folder may be changed by another user</source>
+        <translation>soubor nebo jeho složku může změnit jiný uživatel</translation>
+    </message>
+    <message>
+        <source>damaged or cut short</source>
+        <translation>poškozený nebo zkrácený</translation>
+    </message>
+    <message>
+        <source>%1: unknown error</source>
+        <translation>%1: neznámá chyba</translation>
+    </message>
+    <message>
+        <source>the program&apos;s own folder is unknown</source>
+        <translation>vlastní složka programu není známa</translation>
+    </message>
+    <message>
+        <source>%1 is of another version</source>
+        <translation>%1 je jiné verze</translation>
+    </message>
+</context>
+<context>
     <name>Credentials</name>
     <message>
         <source>Give the user name with --user and the password on the standard input with --password-stdin.</source>
@@ -260,6 +287,10 @@ nebo uplynul --max-time (důvod je na standardním chybovém výstupu), 2 chybn�
     <message>
         <source>No user name was typed.</source>
         <translation>Nebylo zadáno žádné uživatelské jméno.</translation>
+    </message>
+    <message>
+        <source>What is remembered could not be read: %1. </source>
+        <translation>Zapamatované údaje nelze přečíst: %1. </translation>
     </message>
 </context>
 <context>

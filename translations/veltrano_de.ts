@@ -187,6 +187,33 @@ Standardfehlerausgabe), 2 eine falsche Befehlszeile.</translation>
     </message>
 </context>
 <context>
+    <name>CredentialModule</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>it or its folder may be changed by another user</source>
+        <translation>die Datei oder ihr Ordner kann von einem anderen Benutzer geändert werden</translation>
+    </message>
+    <message>
+        <source>damaged or cut short</source>
+        <translation>beschädigt oder abgeschnitten</translation>
+    </message>
+    <message>
+        <source>%1: unknown error</source>
+        <translation>%1: unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>the program&apos;s own folder is unknown</source>
+        <translation>der Ordner des Programms ist unbekannt</translation>
+    </message>
+    <message>
+        <source>%1 is of another version</source>
+        <translation>%1 gehört zu einer anderen Version</translation>
+    </message>
+</context>
+<context>
     <name>Credentials</name>
     <message>
         <source>Give the user name with --user and the password on the standard input with --password-stdin.</source>
@@ -258,6 +285,10 @@ Standardfehlerausgabe), 2 eine falsche Befehlszeile.</translation>
     <message>
         <source>No user name was typed.</source>
         <translation>Es wurde kein Benutzername eingegeben.</translation>
+    </message>
+    <message>
+        <source>What is remembered could not be read: %1. </source>
+        <translation>Das Gemerkte konnte nicht gelesen werden: %1. </translation>
     </message>
 </context>
 <context>

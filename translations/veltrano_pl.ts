@@ -187,6 +187,33 @@ albo minął --max-time (przyczyna jest na standardowym wyjściu błędów), 2 b
     </message>
 </context>
 <context>
+    <name>CredentialModule</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>nie jest zwykłym plikiem</translation>
+    </message>
+    <message>
+        <source>it or its folder may be changed by another user</source>
+        <translation>plik lub jego folder może zmienić inny użytkownik</translation>
+    </message>
+    <message>
+        <source>damaged or cut short</source>
+        <translation>uszkodzony lub obcięty</translation>
+    </message>
+    <message>
+        <source>%1: unknown error</source>
+        <translation>%1: nieznany błąd</translation>
+    </message>
+    <message>
+        <source>the program&apos;s own folder is unknown</source>
+        <translation>folder programu jest nieznany</translation>
+    </message>
+    <message>
+        <source>%1 is of another version</source>
+        <translation>%1 pochodzi z innej wersji</translation>
+    </message>
+</context>
+<context>
     <name>Credentials</name>
     <message>
         <source>Give the user name with --user and the password on the standard input with --password-stdin.</source>
@@ -261,6 +288,10 @@ albo minął --max-time (przyczyna jest na standardowym wyjściu błędów), 2 b
         <source>No user name was typed.</source>
         <translation>Nie wpisano nazwy użytkownika.</translation>
     </message>
+    <message>
+        <source>What is remembered could not be read: %1. </source>
+        <translation>Nie można odczytać zapamiętanych danych: %1. </translation>
+    </message>
 </context>
 <context>
     <name>ExportFile</name>
@@ -282,7 +313,7 @@ albo minął --max-time (przyczyna jest na standardowym wyjściu błędów), 2 b
     </message>
     <message>
         <source>it is not a regular file</source>
-        <translation>to nie jest zwykły plik</translation>
+        <translation>nie jest zwykłym plikiem</translation>
     </message>
     <message>
         <source>it is a symbolic link that another user placed in a shared folder, and such links are not followed</source>
