@@ -66,8 +66,9 @@ struct Line {
 
 // Writes the export text over the reply it is made of, behind the part still to be read. Where a
 // piece would reach the unread part, it is held back until that part has been read; once more than
-// kMostHeldBack is held back, the text goes on in a buffer of its own, sized for the worst case of
-// what is left. So a reply with CR LF breaks needs no second buffer, whatever its count.
+// kMostHeldBack would be held back, the text goes on in a buffer of its own, sized for the worst
+// case of what is left. So a reply needs a second buffer only when its text runs ahead of it by
+// more than that: bare CR breaks, or a count line shorter than the prefix before a long line.
 class InPlaceText {
 public:
     explicit InPlaceText(QByteArray&& reply)
@@ -91,8 +92,13 @@ public:
     // Writes `piece`; `unread` is the first byte still to be read once it is written.
     void write(QByteArrayView piece, const char* unread) {
         if (!m_heldBack.isEmpty() || (!isSpilled() && m_out + piece.size() > unread)) {
-            m_heldBack.append(piece);
-            return;
+            if (m_heldBack.size() + piece.size() <= kMostHeldBack) {
+                m_heldBack.append(piece);
+                return;
+            }
+            // A piece too long to hold back, such as one long line, would be held whole beside
+            // the reply: the text goes on in a buffer of its own first, with room for the piece.
+            spillOver(unread, piece.size());
         }
         Q_ASSERT(!isSpilled() || m_out + piece.size() <= m_spill.constEnd());
         if (m_out != piece.data())
@@ -109,7 +115,7 @@ public:
         m_out = std::copy_n(m_heldBack.constData(), moved, m_out);
         m_heldBack.remove(0, moved);
         if (m_heldBack.size() > kMostHeldBack)
-            spillOver(unread);
+            spillOver(unread, 0);
     }
 
     QByteArray take() && {
@@ -126,11 +132,12 @@ private:
     bool isSpilled() const { return !m_spill.isNull(); }
 
     // Each byte left may be a CR that becomes a CR LF, and the line after `unread`'s CR adds its
-    // CR LF.
-    void spillOver(const char* unread) {
+    // CR LF; `pending` bytes are still to be written before them.
+    void spillOver(const char* unread, qsizetype pending) {
         const char* const textBegin = m_text.constData() + m_start;
         const qsizetype written = m_out - textBegin;
-        const qsizetype worstCase = written + m_heldBack.size() + 2 + (m_text.constEnd() - unread) +
+        const qsizetype worstCase = written + m_heldBack.size() + pending + 2 +
+                                    (m_text.constEnd() - unread) +
                                     std::count(unread, m_text.constEnd(), '\r');
         m_overwrittenUpTo = m_out;
         reserveLargeBuffer(m_spill, worstCase);

@@ -4,7 +4,10 @@
 
 #include "tests/service/bytesprinter.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <utility>
 
@@ -98,6 +101,40 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"9999999999", "9999999999", 9999999999},
                     CountCase{"10000000000", "9999999999", 9999999999},
                     CountCase{"1e400", "9999999999", 9999999999}));
+
+rlim_t addressSpace() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return RLIM_INFINITY;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').constFirst().toLongLong()) * 1024;
+    }
+    return RLIM_INFINITY;
+}
+
+// The text of a long line that a count line shorter than the prefix runs ahead of is made beside
+// the reply in one buffer the size of the rest, not held back whole and copied again.
+TEST(RecipientExport, aLongLineBehindAShortCountLineTakesOneBufferBesideTheReply) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the program when memory runs out, where "
+                    "the C library's reports the failure";
+#endif
+    constexpr qsizetype kLine = qsizetype(64) << 20;
+    QByteArray reply = "00\r1\r" + QByteArray(kLine, 'x');
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    const rlimit limited{addressSpace() + rlim_t(kLine) * 5 / 4, before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    QByteArray text;
+    try {
+        text = recipientExportText(std::move(reply));
+    } catch (const std::bad_alloc&) {
+        ADD_FAILURE() << "more than one buffer of the reply's size was taken beside it";
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    EXPECT_EQ(text, "0000000001" + QByteArray(kLine, 'x'));
+}
 
 // The text is written over the reply as it is read: long lists whose text runs ahead of the reply
 // (a short count line, bare CR breaks that become CR LF) must come out as their lines cleaned one
