@@ -52,6 +52,11 @@ int outputFailure(const QString& failure, int error) {
     return fail(failure.arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
+int listNotWritten(int error) {
+    return outputFailure(
+        QCoreApplication::translate("Commands", "The list could not be written: %1"), error);
+}
+
 // Whether the standard error leads to the file or pipe at `path`: /dev/stderr, or the very file
 // written in place.
 bool isStandardError(const QByteArray& path) {
@@ -192,7 +197,7 @@ int Command::list(const SignIn& signIn) {
         return writeMailings(table.value());
     } catch (const std::bad_alloc&) {
         // A field too long to hold once more: a message and status 1, never an abort.
-        return outputFailure("The list", ENOMEM);
+        return listNotWritten(ENOMEM);
     }
 }
 
@@ -226,10 +231,7 @@ int Command::writeMailings(const MailingTable& table) const {
 
 int Command::writeList(QByteArrayView lines) const {
     if (const int error = writeOut(lines); error != 0)
-        return cancelled() ? report(Failure::cancelled())
-                           : outputFailure(QCoreApplication::translate(
-                                               "Commands", "The list could not be written: %1"),
-                                           error);
+        return cancelled() ? report(Failure::cancelled()) : listNotWritten(error);
     return 0;
 }
 

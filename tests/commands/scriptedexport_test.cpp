@@ -68,11 +68,10 @@ TEST_F(ExportTest, tooLittleMemoryForTheExportTextIsTheGenericFailureNotACrash) 
     while (requestsTo(kRecipientsPath).isEmpty())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    // Room for the rest of the reply as the transfer takes it (about 2.5 times the reply at its
-    // peak), not for the export text beside it (about 3 times).
+    // Room for the whole reply, whose room the transfer makes at its first bytes, but not for
+    // the export text beside it (twice the reply, each CR becoming a CR LF).
     const auto pid = pid_t(program.processId());
-    const rlimit limit{addressSpaceOf(pid) + rlim_t(kReply) * 11 / 4,
-                       addressSpaceOf(pid) + rlim_t(kReply) * 11 / 4};
+    const rlimit limit{addressSpaceOf(pid) + rlim_t(kReply), addressSpaceOf(pid) + rlim_t(kReply)};
     ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
     const Finished finished = finish(program);
     EXPECT_EQ(finished.status, 1) << "ended by signal " << finished.signal;
