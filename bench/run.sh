@@ -363,7 +363,7 @@ start_up_section() {
     echo "start-up to the first idle moment after painting: program $(summary %.3f "${app_s[@]}") s," \
         "window with the same standard controls $(summary %.3f "${bare_s[@]}") s," \
         "ratio $(summary %.2f "${ratios[@]}")"
-    goal "start-up ratio" "$(median "${ratios[@]}")" 1.2
+    goal "start-up ratio" "$(median "${ratios[@]}")" 1.15
 }
 
 # --- bounded transfers ---------------------------------------------------------------------------

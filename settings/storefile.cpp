@@ -3,7 +3,9 @@
 #include "settings/settingsaction.h"
 #include "settings/storelog.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -63,9 +65,11 @@ std::string utcTimestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
     gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-    return text;
+    // snprintf rather than strftime: the fortified build checks its copy into the buffer.
+    std::array<char, 80> text{}; // room for any int in every field
+    std::snprintf(text.data(), text.size(), "%04d%02d%02dT%02d%02d%02dZ", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return text.data();
 }
 
 // Which file a path leads to: two processes that meet a damaged store at once must not take
