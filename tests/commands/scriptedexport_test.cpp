@@ -60,20 +60,11 @@ TEST_F(ExportTest, tooLittleMemoryForTheExportTextIsTheGenericFailureNotACrash) 
     const QByteArray reply = "00\r\n5\r\n" + QByteArray(kReply, '\r');
     service().trickle(kRecipientsPath, {reply, 2, std::chrono::milliseconds(1500)});
     const QString target = folder.filePath("recipients.txt");
-    QProcess program;
-    start(program,
-          {"export", "--mailing", "A1", "--who-read", "--output", target, "--user", "demo",
-           "--password-stdin"},
-          "veltrano\n");
-    while (requestsTo(kRecipientsPath).isEmpty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     // Room for the whole reply, whose room the transfer makes at its first bytes, but not for
     // the export text beside it (twice the reply, each CR becoming a CR LF).
-    const auto pid = pid_t(program.processId());
-    const rlimit limit{addressSpaceOf(pid) + rlim_t(kReply), addressSpaceOf(pid) + rlim_t(kReply)};
-    ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
-    const Finished finished = finish(program);
+    const Finished finished = runSignedInWithAddressSpaceBounded(
+        {"export", "--mailing", "A1", "--who-read", "--output", target}, kRecipientsPath,
+        rlim_t(kReply));
     EXPECT_EQ(finished.status, 1) << "ended by signal " << finished.signal;
     EXPECT_EQ(finished.error, printedMessage(kGenericFailure));
     EXPECT_FALSE(QFile::exists(target));

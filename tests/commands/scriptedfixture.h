@@ -198,6 +198,27 @@ protected:
         return finished;
     }
 
+    // Runs the signed-in command and, 700 ms after the request to `path` has arrived, while its
+    // reply still trickles in, bounds the command's address space to what it holds then + `room`.
+    Finished runSignedInWithAddressSpaceBounded(QStringList arguments, const QByteArray& path,
+                                                rlim_t room) {
+        QProcess program;
+        start(program,
+              arguments << "--user"
+                        << "demo"
+                        << "--password-stdin",
+              "veltrano\n");
+        while (requestsTo(path).isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const auto pid = pid_t(program.processId());
+        const rlim_t bound = addressSpaceOf(pid) + room;
+        const rlimit limit{bound, bound};
+        if (prlimit(pid, RLIMIT_AS, &limit, nullptr) != 0)
+            throw std::runtime_error("the command's address space could not be bounded");
+        return finish(program);
+    }
+
     QList<TestServer::Request> requestsTo(const QByteArray& path) {
         QList<TestServer::Request> found;
         for (const TestServer::Request& request : service().requests())

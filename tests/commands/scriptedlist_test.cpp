@@ -125,17 +125,9 @@ TEST_F(ListRequestTest, aCountBeyondTheLinesCarriedTakesNoRoomOfItsOwn) {
     constexpr qsizetype kReply = qsizetype(64) << 20;
     const QByteArray reply = "00\r1e300" + QByteArray(kReply, ' ') + "\rM1|Mailing one\r";
     service().trickle(kListMailingsPath, {reply, 2, std::chrono::milliseconds(1500)});
-    QProcess program;
-    start(program, {"list", "--user", "demo", "--password-stdin"}, "veltrano\n");
-    while (requestsTo(kListMailingsPath).isEmpty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     // Room for the reply twice over, not five times.
-    const auto pid = pid_t(program.processId());
-    const rlim_t bound = addressSpaceOf(pid) + rlim_t(kReply) * 2;
-    const rlimit limit{bound, bound};
-    ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
-    const Finished finished = finish(program);
+    const Finished finished =
+        runSignedInWithAddressSpaceBounded({"list"}, kListMailingsPath, rlim_t(kReply) * 2);
     EXPECT_EQ(finished.status, 0) << finished.error.toStdString();
     // The honoured count: the one mailing carried, then empty rows.
     QByteArray expected = "M1\tMailing one\n";
@@ -154,17 +146,9 @@ TEST_F(ListRequestTest, tooLittleMemoryToPrintANameIsAMessageNotACrash) {
     constexpr qsizetype kName = qsizetype(64) << 20;
     const QByteArray reply = "00\r1\rM1|" + QByteArray(kName, 'x');
     service().trickle(kListMailingsPath, {reply, 2, std::chrono::milliseconds(1500)});
-    QProcess program;
-    start(program, {"list", "--user", "demo", "--password-stdin"}, "veltrano\n");
-    while (requestsTo(kListMailingsPath).isEmpty())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     // Room for the rest of the reply and its handing over, not for the name printed once more.
-    const auto pid = pid_t(program.processId());
-    const rlim_t bound = addressSpaceOf(pid) + rlim_t(kName) * 3 / 2;
-    const rlimit limit{bound, bound};
-    ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
-    const Finished finished = finish(program);
+    const Finished finished =
+        runSignedInWithAddressSpaceBounded({"list"}, kListMailingsPath, rlim_t(kName) * 3 / 2);
     EXPECT_EQ(finished.status, 1) << "ended by signal " << finished.signal;
     EXPECT_EQ(finished.error,
               printedMessage(QStringLiteral("The list could not be written: %1")
